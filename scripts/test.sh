@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds and runs every test. With --sanitize: the same under ASan and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-}
+bash scripts/build.sh $mode
+dir=build
+[ "$mode" = "--sanitize" ] && dir=build-sanitize
+
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Settings and temporary files of test runs never touch the user's own.
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache XDG_RUNTIME_DIR=$tmp/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600
