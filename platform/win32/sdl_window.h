@@ -1,0 +1,17 @@
+// The link between our window handles and SDL windows. Windows made by CreateWindowExW
+// are registered here; the Direct3D layer finds the SDL window of a device's HWND.
+#pragma once
+
+#include "platform/win32/wintypes.h"
+
+struct SDL_Window;
+
+// The SDL window behind hwnd, or null when hwnd names no window of ours.
+SDL_Window* SdlWindowFromHwnd(HWND hwnd);
+
+// The handle of an SDL window; registers the window on first use (for windows not made
+// by CreateWindowExW, e.g. in tests). Null for a null window.
+HWND HwndFromSdlWindow(SDL_Window* window);
+
+// Forgets a window (its handle stops resolving).
+void ForgetSdlWindow(SDL_Window* window);
