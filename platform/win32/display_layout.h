@@ -1,0 +1,24 @@
+// The virtual display layout: SCENEWEAVER_DISPLAYS="WxH+X+Y,WxH+X+Y,..." replaces the
+// real displays (monitors and Direct3D adapters alike), so that multi-display runs can
+// be made headless. Display i of the layout is monitor i and adapter i.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DisplayRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Parses a layout text: one or more "WxH+X+Y" items separated by commas. X and Y take a
+// sign of their own ("+-1920" or "-1920"); W and H are 1..32767, X and Y -32768..32767,
+// at most 16 items, no blanks. On failure returns nothing and sets *error (if given).
+std::optional<std::vector<DisplayRect>> ParseDisplayLayout(std::string_view text,
+                                                           std::string* error = nullptr);
+
+// The layout named by SCENEWEAVER_DISPLAYS, or null when the variable is unset or empty.
+// A malformed value is reported once on standard error and ignored (real displays are
+// used). Read on every call, so tests may change the variable.
+std::optional<std::vector<DisplayRect>> VirtualDisplayLayout();
