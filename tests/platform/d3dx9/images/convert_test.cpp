@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/d3dx9/image_convert.h"
+#include "platform/d3dx9/image_dds_write.h"
+
+using namespace sw::image;
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+// Converts a w x h picture of bytes in one format to another format and size.
+Bytes Convert(PixelFormat from, UINT w, UINT h, Bytes src, PixelFormat to, UINT dw, UINT dh) {
+  ImageLevel out = MakeLevel(to, dw, dh);
+  PixelRect s{from, src.data(), w * BytesPerPixel(from), w, h};
+  EXPECT_TRUE(ConvertRect(s, RectOf(to, out)));
+  return out.pixels;
+}
+
+TEST(ImageConvert, FormatTable) {
+  using F = PixelFormat;
+  struct Case {
+    std::string name;
+    F from;
+    Bytes src;
+    F to;
+    Bytes want;
+  };
+  std::vector<Case> cases = {
+      // Unsigned to signed: 0 -> -1, 0x80 -> 0, 0xFF -> +1 (red -> U, green -> V).
+      {"argb to v8u8 low", F::A8R8G8B8, {0x12, 0x00, 0x00, 0x34}, F::V8U8, {0x81, 0x81}},
+      {"argb to v8u8 mid/high", F::A8R8G8B8, {0x00, 0xFF, 0x80, 0xFF}, F::V8U8, {0x00, 0x7F}},
+      {"argb to v16u16", F::A8R8G8B8, {0x00, 0x00, 0xFF, 0xFF}, F::V16U16, {0xFF, 0x7F, 0x01, 0x80}},
+      // Signed back to unsigned: +1 -> 0xFF, -1 -> 0x00; blue and alpha read as 1.
+      {"v8u8 to argb", F::V8U8, {0x7F, 0x81}, F::A8R8G8B8, {0xFF, 0x00, 0xFF, 0xFF}},
+      {"v8u8 keeps -128 as -1", F::V8U8, {0x80, 0x00}, F::V16U16, {0x01, 0x80, 0x00, 0x00}},
+      {"xrgb alpha reads opaque", F::X8R8G8B8, {1, 2, 3, 0}, F::A8R8G8B8, {1, 2, 3, 0xFF}},
+      {"argb to xrgb fills x", F::A8R8G8B8, {1, 2, 3, 4}, F::X8R8G8B8, {1, 2, 3, 0xFF}},
+      {"argb to a8 keeps alpha", F::A8R8G8B8, {1, 2, 3, 0x9A}, F::A8, {0x9A}},
+      {"a8 to argb is black", F::A8, {0x9A}, F::A8R8G8B8, {0, 0, 0, 0x9A}},
+      {"argb to r8g8b8", F::A8R8G8B8, {1, 2, 3, 4}, F::R8G8B8, {1, 2, 3}},
+      {"r5g6b5 to argb", F::R5G6B5, {0x1F, 0xF8}, F::A8R8G8B8, {0xFF, 0x00, 0xFF, 0xFF}},
+      {"argb to r5g6b5", F::A8R8G8B8, {0x00, 0xFF, 0x00, 0xFF}, F::R5G6B5, {0xE0, 0x07}},
+      {"argb to a1r5g5b5", F::A8R8G8B8, {0xFF, 0, 0, 0xFF}, F::A1R5G5B5, {0x1F, 0x80}},
+      {"a4r4g4b4 to argb", F::A4R4G4B4, {0x0F, 0x80}, F::A8R8G8B8, {0xFF, 0, 0, 0x88}},
+      {"l8 to argb", F::L8, {0x40}, F::A8R8G8B8, {0x40, 0x40, 0x40, 0xFF}},
+      {"argb to l8 weights green most", F::A8R8G8B8, {0, 0xFF, 0, 0xFF}, F::L8, {150}},
+      {"abgr to argb", F::A8B8G8R8, {1, 2, 3, 4}, F::A8R8G8B8, {3, 2, 1, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Convert(c.from, 1, 1, c.src, c.to, 1, 1), c.want);
+  }
+}
+
+TEST(ImageConvert, SignedRoundTripIsExact) {
+  Bytes all;
+  for (int v = -127; v <= 127; ++v) {
+    all.push_back(BYTE(static_cast<signed char>(v)));
+    all.push_back(BYTE(static_cast<signed char>(-v)));
+  }
+  const UINT n = UINT(all.size() / 2);
+  Bytes argb = Convert(PixelFormat::V8U8, n, 1, all, PixelFormat::A8R8G8B8, n, 1);
+  EXPECT_EQ(Convert(PixelFormat::A8R8G8B8, n, 1, argb, PixelFormat::V8U8, n, 1), all);
+  Bytes wide = Convert(PixelFormat::V8U8, n, 1, all, PixelFormat::V16U16, n, 1);
+  EXPECT_EQ(Convert(PixelFormat::V16U16, n, 1, wide, PixelFormat::V8U8, n, 1), all);
+}
+
+TEST(ImageConvert, SameFormatAndSizeCopiesRowsHonouringPitch) {
+  // 3 x 2 V8U8 with 8-byte rows: the two padding bytes per row are not copied.
+  Bytes src = {1, 2, 3, 4, 5, 6, 9, 9, 7, 8, 9, 10, 11, 12, 9, 9};
+  ImageLevel dst = MakeLevel(PixelFormat::V8U8, 3, 2);
+  PixelRect s{PixelFormat::V8U8, src.data(), 8, 3, 2};
+  ASSERT_TRUE(ConvertRect(s, RectOf(PixelFormat::V8U8, dst)));
+  EXPECT_EQ(dst.pixels, (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+}
+
+TEST(ImageConvert, ScalingAveragesAndInterpolates) {
+  // 4 x 1 grey ramp halved: each output pixel averages its pair (with a quarter of the
+  // outer neighbours under the tent filter).
+  Bytes ramp = {0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  Bytes half = Convert(PixelFormat::A8R8G8B8, 4, 1, ramp, PixelFormat::A8R8G8B8, 2, 1);
+  EXPECT_NEAR(half[0], 32, 1);  // (0.75 * 0 + 0.75 * 0 + 0.25 * 0 + 0.25 * 255) / 2
+  EXPECT_NEAR(half[4], 223, 1);
+  EXPECT_EQ(half[3], 255);
+
+  // A single pixel fills any size.
+  Bytes one = Convert(PixelFormat::A8R8G8B8, 1, 1, {10, 20, 30, 40}, PixelFormat::A8R8G8B8, 3, 5);
+  for (size_t i = 0; i < one.size(); i += 4) EXPECT_EQ((Bytes{one.begin() + i, one.begin() + i + 4}), (Bytes{10, 20, 30, 40}));
+
+  // 2 x 1 black/white enlarged to 4 x 1: ends keep their colour, the middle blends.
+  Bytes two = {0, 0, 0, 255, 255, 255, 255, 255};
+  Bytes wide = Convert(PixelFormat::A8R8G8B8, 2, 1, two, PixelFormat::A8R8G8B8, 4, 1);
+  EXPECT_EQ(wide[0], 0);
+  EXPECT_NEAR(wide[4], 64, 1);
+  EXPECT_NEAR(wide[8], 191, 1);
+  EXPECT_EQ(wide[12], 255);
+}
+
+TEST(ImageConvert, UnsupportedFormatsAreRefused) {
+  Bytes px(16, 0);
+  ImageLevel dst = MakeLevel(PixelFormat::A8R8G8B8, 1, 1);
+  PixelRect dxt{PixelFormat::DXT1, px.data(), 8, 4, 4};
+  EXPECT_FALSE(ConvertRect(dxt, RectOf(PixelFormat::A8R8G8B8, dst)));
+  PixelRect empty{PixelFormat::A8R8G8B8, px.data(), 0, 0, 0};
+  EXPECT_FALSE(ConvertRect(empty, RectOf(PixelFormat::A8R8G8B8, dst)));
+}
+
+TEST(ImageConvert, NormalsFromHeights) {
+  // Flat heights point straight out of the surface.
+  std::vector<Rgba> flat(9, Rgba{0.3f, 0, 0, 1});
+  for (const Rgba& n : ComputeNormals(flat, 3, 3, 0, 5.0f)) {
+    EXPECT_FLOAT_EQ(n.r, 0.5f);
+    EXPECT_FLOAT_EQ(n.g, 0.5f);
+    EXPECT_FLOAT_EQ(n.b, 1.0f);
+    EXPECT_FLOAT_EQ(n.a, 1.0f);
+  }
+  // Heights rising to the right (red only) tilt the normal towards -x, not y.
+  std::vector<Rgba> ramp;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) ramp.push_back({x * 0.25f, 1, 0, 1});
+  auto n = ComputeNormals(ramp, 4, 4, 0, 4.0f);
+  const Rgba& c = n[1 * 4 + 1];  // neighbours 0 and 0.5: slope 0.25 per pixel x 4 = 1
+  float nx = c.r * 2 - 1, ny = c.g * 2 - 1, nz = c.b * 2 - 1;
+  EXPECT_NEAR(nx, -1 / std::sqrt(2.0f), 1e-5f);
+  EXPECT_NEAR(ny, 0, 1e-6f);
+  EXPECT_NEAR(nz, 1 / std::sqrt(2.0f), 1e-5f);
+}
+
+TEST(ImageConvert, DdsWriterRoundTripsEveryLevel) {
+  for (PixelFormat f : {PixelFormat::A8R8G8B8, PixelFormat::X8R8G8B8, PixelFormat::R5G6B5,
+                        PixelFormat::A8, PixelFormat::L8, PixelFormat::V8U8, PixelFormat::V16U16,
+                        PixelFormat::A4R4G4B4, PixelFormat::A1R5G5B5}) {
+    SCOPED_TRACE(static_cast<int>(f));
+    Image img;
+    img.format = f;
+    for (UINT w = 5, h = 3; ; w = std::max(1u, w / 2), h = std::max(1u, h / 2)) {
+      ImageLevel l = MakeLevel(f, w, h);
+      for (size_t i = 0; i < l.pixels.size(); ++i) l.pixels[i] = BYTE(i * 37 + w);
+      img.levels.push_back(l);
+      if (w == 1 && h == 1) break;
+    }
+    if (f == PixelFormat::X8R8G8B8)
+      for (auto& l : img.levels)
+        for (size_t i = 3; i < l.pixels.size(); i += 4) l.pixels[i] = 0xFF;
+    Bytes file;
+    ASSERT_TRUE(EncodeDds(img, &file));
+    Image back;
+    ASSERT_EQ(DecodeImage(file.data(), file.size(), &back), S_OK);
+    EXPECT_EQ(back.format, f);
+    ASSERT_EQ(back.levels.size(), img.levels.size());
+    for (size_t i = 0; i < img.levels.size(); ++i) EXPECT_EQ(back.levels[i].pixels, img.levels[i].pixels);
+  }
+  Image dxt;
+  dxt.format = PixelFormat::DXT1;
+  dxt.levels.push_back(MakeLevel(PixelFormat::A8R8G8B8, 4, 4));
+  Bytes file;
+  EXPECT_FALSE(EncodeDds(dxt, &file));
+}
+
+}  // namespace
