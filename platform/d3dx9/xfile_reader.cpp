@@ -409,7 +409,10 @@ class Parser {
   bool ParseMaterialList(ParsedMesh& m, int depth) {
     if (!OpenObject(nullptr)) return false;
     DWORD count = 0, nIdx = 0;
-    if (!ReadUint(count) || !ReadUint(nIdx) || !CheckCount(nIdx, 1)) return false;
+    // Each listed material takes at least one value of the file, which bounds the plain
+    // materials made up below for indices that the list does not cover.
+    if (!ReadUint(count) || !CheckCount(count, 1) || !ReadUint(nIdx) || !CheckCount(nIdx, 1))
+      return false;
     const size_t faces = m.FaceCount();
     if (nIdx > faces) return Fail("more material indices than faces");
     std::vector<DWORD> idx(nIdx);

@@ -182,6 +182,7 @@ TEST(XFileReader, DamagedFilesFail) {
       {"vertex count larger than the data", replace("  8;\n  -1.0", "  800;\n  -1.0")},
       {"texture coordinate count differs", replace("   8;\n   0.0", "   7;\n   0.0")},
       {"material index out of range", replace("0, 0, 0, 1, 1, 1;;", "0, 0, 0, 1, 1, 2;;")},
+      {"material count larger than the data", replace("   2;\n   6;", "   4000000000;\n   6;")},
       {"more material indices than faces", replace("   6;\n   0, 0,", "   7;\n   5, 0, 0,")},
       {"text where a number belongs", replace("-1.0; -1.0; -1.0;,", "-1.0; oops; -1.0;,")},
       {"unterminated string", replace("\"blue.png\"", "\"blue.png")},
