@@ -3,3 +3,10 @@
 
 #include "platform/win32/wintypes.h"
 #include "platform/win32/com.h"
+#include "platform/win32/crt.h"
+#include "platform/win32/file.h"
+#include "platform/win32/guid.h"
+#include "platform/win32/process.h"
+#include "platform/win32/registry.h"
+#include "platform/win32/text.h"
+#include "platform/win32/time.h"
