@@ -1,0 +1,371 @@
+#include "platform/d3dx9/d3dx9tex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
+
+#include "platform/d3dx9/image_convert.h"
+#include "platform/d3dx9/image_dds_write.h"
+#include "platform/win32/file.h"
+#include "platform/win32/text.h"
+
+using sw::image::Image;
+using sw::image::ImageLevel;
+using sw::image::PixelFormat;
+using sw::image::PixelRect;
+using sw::image::Rgba;
+
+namespace {
+
+constexpr HRESULT kFileNotFound = MAKE_HRESULT_U32(0x80070002u);
+// Files larger than this are not read as pictures.
+constexpr std::streamoff kMaxFileBytes = std::streamoff{1} << 28;
+
+UINT NextPowerOfTwo(UINT v) {
+  UINT p = 1;
+  while (p < v && p < (1u << 31)) p <<= 1;
+  return p;
+}
+
+PixelFormat ToPixel(D3DFORMAT f) { return static_cast<PixelFormat>(f); }
+
+// The format a texture is created in for a requested one.
+D3DFORMAT TextureFormat(D3DFORMAT requested, PixelFormat picture) {
+  if (requested == D3DFMT_UNKNOWN) requested = static_cast<D3DFORMAT>(picture);
+  if (requested == D3DFMT_UNKNOWN) return D3DFMT_A8R8G8B8;
+  if (requested == D3DFMT_R8G8B8) return D3DFMT_X8R8G8B8;
+  if (!sw::image::CanConvert(ToPixel(requested))) return D3DFMT_A8R8G8B8;
+  return requested;
+}
+
+bool ScalesToFill(DWORD filter) { return filter == D3DX_DEFAULT || (filter & 0xFF) != D3DX_FILTER_NONE; }
+
+// A locked level or surface, unlocked when it goes out of scope.
+class LockedLevel {
+ public:
+  LockedLevel(IDirect3DTexture9* tex, UINT level, DWORD flags) : tex_(tex), level_(level) {
+    D3DSURFACE_DESC d{};
+    D3DLOCKED_RECT lr{};
+    if (FAILED(tex->GetLevelDesc(level, &d)) || FAILED(tex->LockRect(level, &lr, nullptr, flags)))
+      return;
+    Set(d, lr);
+  }
+  LockedLevel(IDirect3DSurface9* surface, DWORD flags) : surface_(surface) {
+    D3DSURFACE_DESC d{};
+    D3DLOCKED_RECT lr{};
+    if (FAILED(surface->GetDesc(&d)) || FAILED(surface->LockRect(&lr, nullptr, flags))) return;
+    Set(d, lr);
+  }
+  ~LockedLevel() {
+    if (!locked_) return;
+    if (tex_) tex_->UnlockRect(level_);
+    if (surface_) surface_->UnlockRect();
+  }
+  LockedLevel(const LockedLevel&) = delete;
+  LockedLevel& operator=(const LockedLevel&) = delete;
+
+  bool ok() const { return locked_; }
+  const PixelRect& rect() const { return rect_; }
+
+ private:
+  void Set(const D3DSURFACE_DESC& d, const D3DLOCKED_RECT& lr) {
+    locked_ = true;
+    if (!lr.pBits || lr.Pitch <= 0) return;  // nothing to touch; rect stays empty
+    rect_ = {ToPixel(d.Format), static_cast<BYTE*>(lr.pBits), static_cast<UINT>(lr.Pitch), d.Width,
+             d.Height};
+  }
+  IDirect3DTexture9* tex_ = nullptr;
+  IDirect3DSurface9* surface_ = nullptr;
+  UINT level_ = 0;
+  bool locked_ = false;
+  PixelRect rect_;
+};
+
+// A part of a pixel rectangle sharing its memory.
+PixelRect SubRect(const PixelRect& r, UINT x, UINT y, UINT w, UINT h) {
+  PixelRect s = r;
+  s.bits = r.bits + size_t{y} * r.pitch + size_t{x} * sw::image::BytesPerPixel(r.format);
+  s.width = w;
+  s.height = h;
+  return s;
+}
+
+void ZeroRect(const PixelRect& r) {
+  const size_t row = size_t{r.width} * sw::image::BytesPerPixel(r.format);
+  for (UINT y = 0; y < r.height; ++y) std::memset(r.bits + size_t{y} * r.pitch, 0, row);
+}
+
+// Copies src into dst: scaled to fill, or unscaled into the top-left corner with the
+// rest of dst cleared.
+bool PlaceRect(const PixelRect& src, const PixelRect& dst, bool scale) {
+  if (scale) return sw::image::ConvertRect(src, dst);
+  if (!sw::image::CanConvert(src.format) || !sw::image::CanConvert(dst.format)) return false;
+  ZeroRect(dst);
+  UINT w = std::min(src.width, dst.width), h = std::min(src.height, dst.height);
+  return sw::image::ConvertRect(SubRect(src, 0, 0, w, h), SubRect(dst, 0, 0, w, h));
+}
+
+void ApplyColorKey(Image& img, D3DCOLOR key) {
+  // Keyed pictures are worked on as A8R8G8B8.
+  for (ImageLevel& level : img.levels) {
+    ImageLevel argb = sw::image::MakeLevel(PixelFormat::A8R8G8B8, level.width, level.height);
+    sw::image::ConvertRect(sw::image::RectOf(img.format, level),
+                           sw::image::RectOf(PixelFormat::A8R8G8B8, argb));
+    for (size_t i = 0; i + 4 <= argb.pixels.size(); i += 4) {
+      BYTE* p = &argb.pixels[i];
+      D3DCOLOR c = D3DCOLOR_ARGB(p[3], p[2], p[1], p[0]);
+      if (c == key) std::memset(p, 0, 4);
+    }
+    level = std::move(argb);
+  }
+  img.format = PixelFormat::A8R8G8B8;
+}
+
+// Fills every level of tex from the picture.
+HRESULT FillTexture(IDirect3DTexture9* tex, Image& img, DWORD filter) {
+  const DWORD levels = tex->GetLevelCount();
+  std::vector<Rgba> above;  // pixels of the level above, for reducing
+  UINT aboveW = 0, aboveH = 0;
+  for (DWORD i = 0; i < levels; ++i) {
+    LockedLevel lock(tex, i, 0);
+    if (!lock.ok()) return D3DERR_INVALIDCALL;
+    const PixelRect& dst = lock.rect();
+    if (!dst.bits) return D3DERR_INVALIDCALL;
+    bool done = false;
+    if (i < img.levels.size()) {
+      ImageLevel& src = img.levels[i];
+      bool sameSize = src.width == dst.width && src.height == dst.height;
+      if (i == 0 || sameSize)
+        done = PlaceRect(sw::image::RectOf(img.format, src), dst, i == 0 ? ScalesToFill(filter) : true);
+    }
+    if (!done) {
+      if (i == 0) return D3DERR_INVALIDCALL;
+      sw::image::WritePixels(sw::image::Resample(above, aboveW, aboveH, dst.width, dst.height), dst);
+    }
+    if (i + 1 < levels) {
+      above = sw::image::ReadPixels(dst);
+      aboveW = dst.width;
+      aboveH = dst.height;
+    }
+  }
+  return S_OK;
+}
+
+D3DXIMAGE_INFO InfoOf(const Image& img) {
+  D3DXIMAGE_INFO info{};
+  info.Width = img.Width();
+  info.Height = img.Height();
+  info.Depth = 1;
+  info.MipLevels = static_cast<UINT>(img.levels.size());
+  info.Format = static_cast<D3DFORMAT>(img.sourceFormat);
+  info.ResourceType = D3DRTYPE_TEXTURE;
+  info.ImageFileFormat = img.fileFormat;
+  return info;
+}
+
+// Reads level i of a texture into an image level in the texture's format.
+bool ReadLevel(IDirect3DTexture9* tex, UINT i, ImageLevel* out) {
+  LockedLevel lock(tex, i, D3DLOCK_READONLY);
+  if (!lock.ok() || !lock.rect().bits) return false;
+  const PixelRect& r = lock.rect();
+  if (!sw::image::CanConvert(r.format)) return false;
+  *out = sw::image::MakeLevel(r.format, r.width, r.height);
+  return sw::image::ConvertRect(r, sw::image::RectOf(r.format, *out));
+}
+
+}  // namespace
+
+HRESULT D3DXGetImageInfoFromFileInMemory(LPCVOID data, UINT size, D3DXIMAGE_INFO* info) {
+  if (!data || !size) return D3DERR_INVALIDCALL;
+  Image img;
+  HRESULT hr = sw::image::DecodeImage(data, size, &img);
+  if (FAILED(hr)) return hr;
+  if (info) *info = InfoOf(img);
+  return S_OK;
+}
+
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID data, UINT size,
+                                            UINT width, UINT height, UINT mipLevels, DWORD usage,
+                                            D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                            DWORD /*mipFilter*/, D3DCOLOR colorKey,
+                                            D3DXIMAGE_INFO* info, PALETTEENTRY* /*palette*/,
+                                            IDirect3DTexture9** texture) {
+  if (texture) *texture = nullptr;
+  if (!device || !texture || !data || !size) return D3DERR_INVALIDCALL;
+  Image img;
+  try {
+    HRESULT hr = sw::image::DecodeImage(data, size, &img);
+    if (FAILED(hr)) return hr;
+    if (colorKey != 0) ApplyColorKey(img, colorKey);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  auto side = [](UINT asked, UINT source) {
+    if (asked == 0 || asked == D3DX_DEFAULT) return NextPowerOfTwo(source);
+    if (asked == D3DX_DEFAULT_NONPOW2 || asked == D3DX_FROM_FILE) return source;
+    return asked;
+  };
+  UINT w = side(width, img.Width()), h = side(height, img.Height());
+  UINT levels = mipLevels == D3DX_DEFAULT ? 0 : mipLevels;
+  if (mipLevels == D3DX_FROM_FILE) levels = static_cast<UINT>(img.levels.size());
+  IDirect3DTexture9* tex = nullptr;
+  HRESULT hr = device->CreateTexture(w, h, levels, usage, TextureFormat(format, img.format), pool,
+                                     &tex, nullptr);
+  if (FAILED(hr) || !tex) return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
+  try {
+    hr = FillTexture(tex, img, filter);
+  } catch (const std::bad_alloc&) {
+    hr = E_OUTOFMEMORY;
+  }
+  if (FAILED(hr)) {
+    tex->Release();
+    return hr;
+  }
+  if (info) *info = InfoOf(img);
+  *texture = tex;
+  return S_OK;
+}
+
+HRESULT D3DXCreateTextureFromFileExW(IDirect3DDevice9* device, LPCWSTR path, UINT width,
+                                     UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format,
+                                     D3DPOOL pool, DWORD filter, DWORD mipFilter,
+                                     D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
+                                     PALETTEENTRY* palette, IDirect3DTexture9** texture) {
+  if (texture) *texture = nullptr;
+  if (!device || !path || !texture) return D3DERR_INVALIDCALL;
+  if (!IsPosixPath(path)) return kFileNotFound;
+  std::ifstream in(Utf16ToUtf8(path), std::ios::binary | std::ios::ate);
+  if (!in) return kFileNotFound;
+  std::streamoff length = in.tellg();
+  if (length <= 0 || length > kMaxFileBytes) return D3DXERR_INVALIDDATA;
+  std::vector<char> bytes(static_cast<size_t>(length));
+  in.seekg(0);
+  if (!in.read(bytes.data(), length)) return kFileNotFound;
+  return D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), static_cast<UINT>(bytes.size()),
+                                             width, height, mipLevels, usage, format, pool, filter,
+                                             mipFilter, colorKey, info, palette, texture);
+}
+
+HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT mipLevels,
+                          DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** texture) {
+  if (texture) *texture = nullptr;
+  if (!device || !texture) return D3DERR_INVALIDCALL;
+  auto side = [](UINT v) { return v == 0 || v == D3DX_DEFAULT || v == D3DX_DEFAULT_NONPOW2 ? 256u : v; };
+  UINT levels = mipLevels == D3DX_DEFAULT ? 0 : mipLevels;
+  IDirect3DTexture9* tex = nullptr;
+  HRESULT hr = device->CreateTexture(side(width), side(height), levels, usage,
+                                     TextureFormat(format, PixelFormat::A8R8G8B8), pool, &tex, nullptr);
+  if (FAILED(hr) || !tex) return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
+  *texture = tex;
+  return S_OK;
+}
+
+HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dst, const PALETTEENTRY* /*dstPalette*/,
+                                   const RECT* dstRect, IDirect3DSurface9* src,
+                                   const PALETTEENTRY* /*srcPalette*/, const RECT* srcRect,
+                                   DWORD filter, D3DCOLOR colorKey) {
+  if (!dst || !src) return D3DERR_INVALIDCALL;
+  try {
+    // Read the source first: source and destination may be the same surface.
+    Image copy;
+    {
+      LockedLevel in(src, D3DLOCK_READONLY);
+      if (!in.ok() || !in.rect().bits || !sw::image::CanConvert(in.rect().format))
+        return D3DERR_INVALIDCALL;
+      PixelRect r = in.rect();
+      if (srcRect) {
+        if (srcRect->left < 0 || srcRect->top < 0 || srcRect->right <= srcRect->left ||
+            srcRect->bottom <= srcRect->top || UINT(srcRect->right) > r.width ||
+            UINT(srcRect->bottom) > r.height)
+          return D3DERR_INVALIDCALL;
+        r = SubRect(r, srcRect->left, srcRect->top, srcRect->right - srcRect->left,
+                    srcRect->bottom - srcRect->top);
+      }
+      copy.format = r.format;
+      copy.levels.push_back(sw::image::MakeLevel(r.format, r.width, r.height));
+      sw::image::ConvertRect(r, sw::image::RectOf(r.format, copy.levels[0]));
+    }
+    if (colorKey != 0) ApplyColorKey(copy, colorKey);
+    LockedLevel out(dst, 0);
+    if (!out.ok() || !out.rect().bits) return D3DERR_INVALIDCALL;
+    PixelRect d = out.rect();
+    if (dstRect) {
+      if (dstRect->left < 0 || dstRect->top < 0 || dstRect->right <= dstRect->left ||
+          dstRect->bottom <= dstRect->top || UINT(dstRect->right) > d.width ||
+          UINT(dstRect->bottom) > d.height)
+        return D3DERR_INVALIDCALL;
+      d = SubRect(d, dstRect->left, dstRect->top, dstRect->right - dstRect->left,
+                  dstRect->bottom - dstRect->top);
+    }
+    if (!PlaceRect(sw::image::RectOf(copy.format, copy.levels[0]), d, ScalesToFill(filter)))
+      return D3DERR_INVALIDCALL;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT D3DXComputeNormalMap(IDirect3DTexture9* dst, IDirect3DTexture9* src,
+                             const PALETTEENTRY* /*palette*/, DWORD /*flags*/, DWORD channel,
+                             float amplitude) {
+  if (!dst || !src) return D3DERR_INVALIDCALL;
+  int which = channel == D3DX_CHANNEL_RED     ? 0
+              : channel == D3DX_CHANNEL_GREEN ? 1
+              : channel == D3DX_CHANNEL_BLUE  ? 2
+              : channel == D3DX_CHANNEL_ALPHA ? 3
+                                              : 4;
+  try {
+    ImageLevel heights;
+    if (!ReadLevel(src, 0, &heights)) return D3DERR_INVALIDCALL;
+    D3DSURFACE_DESC sd{};
+    src->GetLevelDesc(0, &sd);
+    PixelRect hr = sw::image::RectOf(ToPixel(sd.Format), heights);
+    std::vector<Rgba> normals =
+        sw::image::ComputeNormals(sw::image::ReadPixels(hr), hr.width, hr.height, which, amplitude);
+    for (DWORD i = 0; i < dst->GetLevelCount(); ++i) {
+      LockedLevel out(dst, i, 0);
+      if (!out.ok() || !out.rect().bits || !sw::image::CanConvert(out.rect().format))
+        return D3DERR_INVALIDCALL;
+      const PixelRect& d = out.rect();
+      sw::image::WritePixels(sw::image::Resample(normals, hr.width, hr.height, d.width, d.height), d);
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT D3DXSaveTextureToFileInMemory(ID3DXBuffer** buffer, D3DXIMAGE_FILEFORMAT fileFormat,
+                                      IDirect3DBaseTexture9* texture,
+                                      const PALETTEENTRY* /*palette*/) {
+  if (buffer) *buffer = nullptr;
+  if (!buffer || !texture || fileFormat != D3DXIFF_DDS) return D3DERR_INVALIDCALL;
+  IDirect3DTexture9* tex = nullptr;
+  if (FAILED(texture->QueryInterface(IDirect3DTexture9::iid, reinterpret_cast<void**>(&tex))) || !tex)
+    return D3DERR_INVALIDCALL;
+  ComPtr<IDirect3DTexture9> hold(tex);
+  std::vector<BYTE> file;
+  try {
+    Image img;
+    for (DWORD i = 0; i < tex->GetLevelCount(); ++i) {
+      ImageLevel level;
+      if (!ReadLevel(tex, i, &level)) return D3DERR_INVALIDCALL;
+      img.levels.push_back(std::move(level));
+    }
+    D3DSURFACE_DESC d{};
+    if (FAILED(tex->GetLevelDesc(0, &d))) return D3DERR_INVALIDCALL;
+    img.format = ToPixel(d.Format);
+    if (!sw::image::EncodeDds(img, &file)) return D3DERR_INVALIDCALL;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  ID3DXBuffer* out = nullptr;
+  HRESULT hr = D3DXCreateBuffer(static_cast<DWORD>(file.size()), &out);
+  if (FAILED(hr)) return hr;
+  std::memcpy(out->GetBufferPointer(), file.data(), file.size());
+  *buffer = out;
+  return S_OK;
+}
