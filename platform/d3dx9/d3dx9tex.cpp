@@ -165,14 +165,54 @@ D3DXIMAGE_INFO InfoOf(const Image& img) {
   return info;
 }
 
+bool InsideRect(const RECT& r, const PixelRect& area) {
+  return r.left >= 0 && r.top >= 0 && r.right > r.left && r.bottom > r.top &&
+         UINT(r.right) <= area.width && UINT(r.bottom) <= area.height;
+}
+
+// Copies the pixels of a surface (or of rect within it) into a one-level image in the
+// surface's format. A surface that cannot be locked (a render target) is read through
+// the device into a system-memory copy first.
+bool ReadSurface(IDirect3DSurface9* surface, const RECT* rect, Image* out) {
+  auto take = [&](const PixelRect& whole) {
+    if (!whole.bits || !sw::image::CanConvert(whole.format)) return false;
+    PixelRect r = whole;
+    if (rect) {
+      if (!InsideRect(*rect, r)) return false;
+      r = SubRect(r, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    }
+    out->format = r.format;
+    out->levels.assign(1, sw::image::MakeLevel(r.format, r.width, r.height));
+    return sw::image::ConvertRect(r, sw::image::RectOf(r.format, out->levels[0]));
+  };
+  {
+    LockedLevel in(surface, D3DLOCK_READONLY);
+    if (in.ok()) return take(in.rect());
+  }
+  D3DSURFACE_DESC d{};
+  IDirect3DDevice9* device = nullptr;
+  if (FAILED(surface->GetDesc(&d)) || FAILED(surface->GetDevice(&device)) || !device) return false;
+  ComPtr<IDirect3DDevice9> holdDevice(device);
+  ComPtr<IDirect3DTexture9> copy;
+  ComPtr<IDirect3DSurface9> level;
+  if (FAILED(device->CreateTexture(d.Width, d.Height, 1, 0, d.Format, D3DPOOL_SYSTEMMEM,
+                                   copy.ReleaseAndGetAddressOf(), nullptr)) ||
+      !copy || FAILED(copy->GetSurfaceLevel(0, level.ReleaseAndGetAddressOf())) || !level ||
+      FAILED(device->GetRenderTargetData(surface, level.Get())))
+    return false;
+  LockedLevel in(level.Get(), D3DLOCK_READONLY);
+  return in.ok() && take(in.rect());
+}
+
 // Reads level i of a texture into an image level in the texture's format.
 bool ReadLevel(IDirect3DTexture9* tex, UINT i, ImageLevel* out) {
-  LockedLevel lock(tex, i, D3DLOCK_READONLY);
-  if (!lock.ok() || !lock.rect().bits) return false;
-  const PixelRect& r = lock.rect();
-  if (!sw::image::CanConvert(r.format)) return false;
-  *out = sw::image::MakeLevel(r.format, r.width, r.height);
-  return sw::image::ConvertRect(r, sw::image::RectOf(r.format, *out));
+  ComPtr<IDirect3DSurface9> surface;
+  Image img;
+  if (FAILED(tex->GetSurfaceLevel(i, surface.ReleaseAndGetAddressOf())) || !surface ||
+      !ReadSurface(surface.Get(), nullptr, &img))
+    return false;
+  *out = std::move(img.levels[0]);
+  return true;
 }
 
 }  // namespace
@@ -271,32 +311,13 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dst, const PALETTEENTRY* /
   try {
     // Read the source first: source and destination may be the same surface.
     Image copy;
-    {
-      LockedLevel in(src, D3DLOCK_READONLY);
-      if (!in.ok() || !in.rect().bits || !sw::image::CanConvert(in.rect().format))
-        return D3DERR_INVALIDCALL;
-      PixelRect r = in.rect();
-      if (srcRect) {
-        if (srcRect->left < 0 || srcRect->top < 0 || srcRect->right <= srcRect->left ||
-            srcRect->bottom <= srcRect->top || UINT(srcRect->right) > r.width ||
-            UINT(srcRect->bottom) > r.height)
-          return D3DERR_INVALIDCALL;
-        r = SubRect(r, srcRect->left, srcRect->top, srcRect->right - srcRect->left,
-                    srcRect->bottom - srcRect->top);
-      }
-      copy.format = r.format;
-      copy.levels.push_back(sw::image::MakeLevel(r.format, r.width, r.height));
-      sw::image::ConvertRect(r, sw::image::RectOf(r.format, copy.levels[0]));
-    }
+    if (!ReadSurface(src, srcRect, &copy)) return D3DERR_INVALIDCALL;
     if (colorKey != 0) ApplyColorKey(copy, colorKey);
     LockedLevel out(dst, 0);
     if (!out.ok() || !out.rect().bits) return D3DERR_INVALIDCALL;
     PixelRect d = out.rect();
     if (dstRect) {
-      if (dstRect->left < 0 || dstRect->top < 0 || dstRect->right <= dstRect->left ||
-          dstRect->bottom <= dstRect->top || UINT(dstRect->right) > d.width ||
-          UINT(dstRect->bottom) > d.height)
-        return D3DERR_INVALIDCALL;
+      if (!InsideRect(*dstRect, d)) return D3DERR_INVALIDCALL;
       d = SubRect(d, dstRect->left, dstRect->top, dstRect->right - dstRect->left,
                   dstRect->bottom - dstRect->top);
     }
