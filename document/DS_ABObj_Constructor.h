@@ -19,8 +19,8 @@ class DS_ABObj_Constructor : public DS_IOF_Item {
 
   // Writes the base record only; descriptions write their own fields around it.
   void Write(DS_IOF_Virtual& stream) const override;
-  // A new render object built from this description.
-  virtual std::unique_ptr<DS_ABObj> CreateABObj() = 0;
+  // A new render object built from this description; the caller owns it.
+  virtual DS_ABObj* CreateABObj() = 0;
   virtual void RenewIdentity() {}
   // Called when the slide that shows this description's object is activated.
   virtual void OnActivate() {}
