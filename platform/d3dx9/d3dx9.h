@@ -3,4 +3,5 @@
 
 #include "platform/d3dx9/d3dx9buffer.h"
 #include "platform/d3dx9/d3dx9math.h"
+#include "platform/d3dx9/d3dx9mesh.h"
 #include "platform/d3dx9/d3dx9tex.h"
