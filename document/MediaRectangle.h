@@ -5,6 +5,8 @@
 #include "document/MediaParam.h"
 #include "document/MediaParamT.h"
 
+class DS_IOF_Virtual;
+
 class MediaRectangle : public MediaParam {
  public:
   MediaRectangle() = default;
@@ -25,6 +27,11 @@ class MediaRectangle : public MediaParam {
     const auto p = toView(x, y);
     return ContainsViewPoint(p.x, p.y);
   }
+
+  // Six ULong values: left, right, top, bottom, extraA, extraB. Reading stores them raw
+  // (each side's undo history takes its value as the current one), all six or none.
+  void Read(DS_IOF_Virtual& stream);
+  void Write(DS_IOF_Virtual& stream) const;
 
   MediaParamT<int> left, right, top, bottom;
   MediaParamTB<int> extraA, extraB;
