@@ -1,6 +1,9 @@
 #include "platform/win32/sdl_window.h"
 
+#include <SDL2/SDL.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 
@@ -47,4 +50,15 @@ void ForgetSdlWindow(SDL_Window* window) {
   if (it == t.byWindow.end()) return;
   t.byHandle.erase(it->second);
   t.byWindow.erase(it);
+}
+
+bool EnsureSdlVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "video could not start: %s\n", SDL_GetError());
+    return false;
+  }
+  return true;
 }

@@ -15,3 +15,8 @@ HWND HwndFromSdlWindow(SDL_Window* window);
 
 // Forgets a window (its handle stops resolving).
 void ForgetSdlWindow(SDL_Window* window);
+
+// Starts SDL's video and events once for the process, with SDL's own signal handlers
+// off (our layer turns SIGTERM, SIGINT and SIGHUP into window messages). Every user of
+// SDL video calls this instead of SDL_Init. False when no video driver could start.
+bool EnsureSdlVideo();

@@ -10,3 +10,4 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/text.h"
 #include "platform/win32/time.h"
+#include "platform/win32/winuser.h"
