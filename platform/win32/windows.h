@@ -8,6 +8,7 @@
 #include "platform/win32/guid.h"
 #include "platform/win32/process.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/resource.h"
 #include "platform/win32/text.h"
 #include "platform/win32/time.h"
 #include "platform/win32/winuser.h"
