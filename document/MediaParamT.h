@@ -1,4 +1,5 @@
-// A typed parameter with its own undo history.
+// A typed parameter with its own undo history. The document's four-byte "unsigned long"
+// values use ULONG (32 bits), never the platform's 64-bit unsigned long.
 #pragma once
 
 #include "document/MediaParamTB.h"
@@ -16,8 +17,9 @@ class MediaParamT : public MediaParamTB<T> {
     return *this;
   }
 
-  // Stores the value without announcing it; the undo history takes it as the value of
-  // this moment, so a later checkpoint records what the parameter really holds.
+  // Stores the value without announcing it to anyone but the undo controller, which takes
+  // it as the value of this moment ("assigned and recorded in the undo history"), so a
+  // later checkpoint records what the parameter really holds.
   void SetRaw(const T& value) override {
     MediaParamTB<T>::SetRaw(value);
     undo_.OnChanged(nullptr);
