@@ -39,43 +39,60 @@ bool LooksLikeJpeg(const BYTE* data, size_t size) {
   return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
+namespace {
+
+// The two stages below keep only plain data alive across setjmp, so a jump back from
+// libjpeg finds nothing half-changed.
+bool ReadHeader(jpeg_decompress_struct* cinfo, ErrorManager* err, const BYTE* data, size_t size) {
+  if (setjmp(err->jump)) return false;
+  jpeg_create_decompress(cinfo);
+  jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(cinfo, TRUE);
+  const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+  cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+  return true;
+}
+
+bool ReadScanlines(jpeg_decompress_struct* cinfo, ErrorManager* err, BYTE* pixels, UINT pitch) {
+  if (setjmp(err->jump)) return false;
+  jpeg_start_decompress(cinfo);
+  while (cinfo->output_scanline < cinfo->output_height && !err->truncated) {
+    JSAMPROW row = pixels + size_t{cinfo->output_scanline} * pitch;
+    jpeg_read_scanlines(cinfo, &row, 1);
+  }
+  if (err->truncated) return false;
+  jpeg_finish_decompress(cinfo);
+  return true;
+}
+
+}  // namespace
+
 HRESULT DecodeJpeg(const BYTE* data, size_t size, Image& out, std::string& why) {
   jpeg_decompress_struct cinfo{};
   ErrorManager err;
   cinfo.err = jpeg_std_error(&err.pub);
   err.pub.error_exit = OnError;
   err.pub.emit_message = OnMessage;
-  // Filled only through its address, so its state stays in memory across a jump.
-  ImageLevel level;
-  if (setjmp(err.jump)) {
-    why = std::string("JPEG data: ") + err.message;
+  if (!ReadHeader(&cinfo, &err, data, size)) {
+    why = std::string("JPEG header: ") + err.message;
     jpeg_destroy_decompress(&cinfo);
     return D3DXERR_INVALIDDATA;
   }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-  jpeg_read_header(&cinfo, TRUE);
   if (!SizeAllowed(cinfo.image_width, cinfo.image_height)) {
     why = "JPEG size " + std::to_string(cinfo.image_width) + "x" +
           std::to_string(cinfo.image_height) + " is too large";
     jpeg_destroy_decompress(&cinfo);
     return D3DXERR_INVALIDDATA;
   }
-  bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
-  jpeg_start_decompress(&cinfo);
-  level = MakeLevel(PixelFormat::X8R8G8B8, cinfo.output_width, cinfo.output_height);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = level.Row(cinfo.output_scanline);
-    jpeg_read_scanlines(&cinfo, &row, 1);
-    if (err.truncated) break;
-  }
-  if (err.truncated) {
-    why = "JPEG data ends early";
+  const bool cmyk = cinfo.out_color_space == JCS_CMYK;
+  // Neither colour space scales the picture, so the output size is the image size.
+  ImageLevel level = MakeLevel(PixelFormat::X8R8G8B8, cinfo.image_width, cinfo.image_height);
+  if (!ReadScanlines(&cinfo, &err, level.pixels.data(), level.pitch)) {
+    why = err.truncated ? std::string("JPEG data ends early")
+                        : std::string("JPEG data: ") + err.message;
     jpeg_destroy_decompress(&cinfo);
     return D3DXERR_INVALIDDATA;
   }
-  jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   for (UINT y = 0; y < level.height; ++y) {
     BYTE* p = level.Row(y);
