@@ -109,6 +109,18 @@ TEST(D3DXTextureFromFile, UnknownFormatKeepsTheFilesFormat) {
   EXPECT_EQ(conv.fake()->Pixels(0), (Bytes{0x81, 0x7F}));
 }
 
+TEST(D3DXTextureFromFile, ColorKeyMakesMatchingPixelsTransparentBlack) {
+  fake::Device dev;
+  Bytes png = Png(2, 1, {0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF});  // magenta, blue
+  IDirect3DTexture9* t = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(&dev, png.data(), UINT(png.size()), 2, 1, 1, 0,
+                                                D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
+                                                D3DX_FILTER_NONE, 0xFFFF00FF, nullptr, nullptr, &t),
+            S_OK);
+  ComPtr<IDirect3DTexture9> hold(t);
+  EXPECT_EQ(static_cast<fake::Texture*>(t)->Pixels(0), (Bytes{0, 0, 0, 0, 0xFF, 0, 0, 0xFF}));
+}
+
 TEST(D3DXTextureFromFile, MipChainsAreReducedOrTakenFromTheFile) {
   fake::Device dev;
   // 4 x 4 white with the left half black: the 2 x 2 level keeps the split, 1 x 1 is grey.
