@@ -13,6 +13,7 @@
 #include "platform/win32/input.h"
 #include "platform/win32/input_events.h"
 #include "platform/win32/message_queue.h"
+#include "platform/win32/sdl_window.h"
 #include "platform/win32/signals.h"
 #include "platform/win32/suspend.h"
 #include "platform/win32/timer_queue.h"
@@ -175,7 +176,8 @@ BOOL GetMessageW(LPMSG msg, HWND filter, UINT min, UINT max) {
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hwnd == kThreadOnly) return FALSE;
-  if (hwnd && !IsWindow(hwnd)) return FALSE;
+  // The handle table is locked, so other threads may post too.
+  if (hwnd && !SdlWindowFromHwnd(hwnd)) return FALSE;
   Queue& q = TheQueue();
   std::lock_guard<std::mutex> g(q.lock);
   q.posted.push_back(MSG{hwnd, message, wParam, lParam, MessageTime(), {}});

@@ -61,6 +61,7 @@ void StartProcessServices() {
   if (started) return;
   started = true;
   InstallTerminationSignalHandlers();
+  InstallXConnectionLossHandler();
   StartSuspendWatch();
 }
 

@@ -22,14 +22,11 @@ int RecordError(Display*, XErrorEvent* event) {
   return 0;
 }
 
-// A lost X connection cannot be recovered from; leave at once without running exit
-// handlers that would talk to the dead server.
 int ConnectionLost(Display*) { _exit(1); }
 
 Display* Connection() {
   if (!g_display) {
     g_display = XOpenDisplay(nullptr);
-    if (g_display) XSetIOErrorHandler(ConnectionLost);
   }
   if (g_display) XSetErrorHandler(RecordError);
   return g_display;
@@ -38,6 +35,8 @@ Display* Connection() {
 bool ValidXid(unsigned long xid) { return xid != 0 && xid <= 0x1FFFFFFFul; }
 
 }  // namespace
+
+void InstallXConnectionLossHandler() { XSetIOErrorHandler(ConnectionLost); }
 
 bool CreateForeignChild(unsigned long parent, int x, int y, int width, int height, bool visible,
                         ForeignChild* out) {

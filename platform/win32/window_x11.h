@@ -23,3 +23,7 @@ void DestroyForeignChild(unsigned long xid);
 bool ForeignWindowSize(unsigned long xid, int* width, int* height);
 // The child windows of ours that the X server reports destroyed since the last call.
 std::vector<unsigned long> TakeDestroyedForeignChildren();
+
+// A lost X connection (ours or SDL's) ends the process at once, without exit handlers
+// that would talk to the dead server.
+void InstallXConnectionLossHandler();

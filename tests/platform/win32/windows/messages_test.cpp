@@ -198,6 +198,20 @@ TEST_F(WindowTest, ThreadMessagesReachNoProcedure) {
   EXPECT_TRUE(RecordedMessages().empty());
 }
 
+TEST_F(WindowTest, OtherThreadsMayPost) {
+  HWND hwnd = MakeTopLevel();
+  std::thread poster([hwnd] {
+    for (int i = 0; i < 200; ++i) PostMessageW(hwnd, WM_USER, i, 0);
+    PostQuitMessage(0);
+  });
+  MSG msg;
+  WPARAM expected = 0;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+    if (msg.message == WM_USER) EXPECT_EQ(msg.wParam, expected++);
+  poster.join();
+  EXPECT_EQ(expected, 200u);
+}
+
 TEST_F(WindowTest, GetMessageForAMissingWindowFailsInsteadOfWaiting) {
   HWND hwnd = MakeTopLevel();
   DestroyWindow(hwnd);
