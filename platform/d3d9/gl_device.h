@@ -1,0 +1,230 @@
+// The Direct3D 9 device over OpenGL. Besides the IDirect3DDevice9 interface this header
+// serves the rest of the layer (the D3DX effect system, tests): the state table, saving
+// and restoring all state, binding a custom shading program for the next draws, the GL
+// texture of a texture, pixel read-back and the device-loss seam.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/device_state.h"
+#include "platform/d3d9/ffp_program.h"
+#include "platform/d3d9/gl_resources.h"
+
+struct SDL_Window;
+
+namespace sw::d3d9 {
+
+// Texture unit the layer uses for uploads, out of the way of the stages.
+constexpr GLuint kScratchTextureUnit = 15;
+// First texture unit an effect program may use for its own textures (units 8-14).
+constexpr GLuint kEffectTextureUnit = 8;
+
+// A custom program that replaces the fixed-function fragment stage (and, when
+// `vertexSource` is given, the vertex stage) for the draws while it is bound. The
+// fixed-function vertex stage writes, in an output block `Varyings` named `v`:
+// vec4 vDiffuse, vec4 vSpecular, vec2 vTex0, vec2 vTex1 (see ffp_program.cpp); a custom
+// fragment stage declares the same block as input. Attribute locations are fixed:
+// 0 position, 1 normal, 2 diffuse (RGBA), 3 uv0, 4 uv1, 5 specular.
+struct EffectProgram {
+  uint64_t id = 0;              // unique per pair of texts
+  std::string vertexSource;     // empty: the fixed-function vertex stage
+  std::string fragmentSource;
+  // Called at each draw after the program is bound: sets the effect's uniforms and
+  // binds its textures (units from kEffectTextureUnit on).
+  std::function<void(GLuint program)> apply;
+};
+
+// Everything a state save holds: the table and the bound objects.
+struct SavedDeviceState {
+  DeviceState state;
+  std::array<ComPtr<IDirect3DBaseTexture9>, kStages> textures;
+  ComPtr<IDirect3DVertexBuffer9> stream;
+  UINT streamOffset = 0, streamStride = 0;
+  ComPtr<IDirect3DIndexBuffer9> indices;
+};
+
+// Counters for tests and benchmarks.
+struct DeviceStats {
+  uint64_t draws = 0;
+  uint64_t skippedDraws = 0;
+  uint64_t programCompilations = 0;
+  uint64_t glStateCalls = 0;  // GL state changes issued by draws (filtered for redundancy)
+  uint64_t presents = 0;
+};
+
+class GlDevice final : public ComObject<IDirect3DDevice9> {
+ public:
+  // Made by GlDirect3D::CreateDevice; check ok().
+  GlDevice(std::shared_ptr<GlRuntime> runtime, IDirect3D9* d3d, UINT adapter, SDL_Window* window,
+           const D3DPRESENT_PARAMETERS& params, int unit);
+  ~GlDevice() override;
+  bool ok() const { return backBuffer_ != nullptr; }
+
+  // ---- IDirect3DDevice9 ----
+  HRESULT TestCooperativeLevel() override;
+  UINT GetAvailableTextureMem() override { return 512u << 20; }
+  HRESULT GetDirect3D(IDirect3D9** d3d) override;
+  HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
+  HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+  HRESULT Present(const RECT*, const RECT*, HWND, const void*) override;
+  HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,
+                        IDirect3DSurface9** surface) override;
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                        D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* shared) override;
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                             IDirect3DVertexBuffer9** buffer, HANDLE* shared) override;
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer9** buffer, HANDLE* shared) override;
+  HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest) override;
+  HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+  HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
+  HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
+  HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override;
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                DWORD stencil) override;
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+  HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+  HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+  HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+  HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+  HRESULT GetMaterial(D3DMATERIAL9* material) override;
+  HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override;
+  HRESULT GetLight(DWORD index, D3DLIGHT9* light) override;
+  HRESULT LightEnable(DWORD index, BOOL enable) override;
+  HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+  HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override;
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+  HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override;
+  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex,
+                               UINT numVertices, UINT startIndex, UINT primitiveCount) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data,
+                          UINT stride) override;
+  HRESULT SetFVF(DWORD fvf) override;
+  HRESULT GetFVF(DWORD* fvf) override;
+  HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
+  HRESULT GetVertexShader(IDirect3DVertexShader9** shader) override;
+  HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+  HRESULT GetPixelShader(IDirect3DPixelShader9** shader) override;
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
+                          UINT stride) override;
+  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset,
+                          UINT* stride) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
+  HRESULT GetIndices(IDirect3DIndexBuffer9** buffer) override;
+
+  // ---- for the rest of the layer ----
+  const DeviceState& state() const { return state_; }
+  SavedDeviceState SaveState() const;
+  void RestoreState(const SavedDeviceState& saved);
+  // Binds a custom program for the following draws; null returns to fixed function.
+  // The object must live while bound.
+  void SetEffectProgram(const EffectProgram* program);
+  // Makes the device's GL context current (for effect code that creates GL objects).
+  void MakeCurrent();
+  // The GL texture name of a texture of ours (0 for null or foreign textures).
+  static GLuint GlTextureOf(IDirect3DBaseTexture9* texture);
+
+  // Reads a render-target surface (the back buffer or a render-target texture level) as
+  // 0xAARRGGBB values, row 0 = top. Empty when the surface is not a target of ours.
+  std::vector<DWORD> ReadPixels(IDirect3DSurface9* surface, UINT* width, UINT* height);
+  // Device-loss seam: TestCooperativeLevel answers D3DERR_DEVICELOST for `count` calls
+  // starting with call number `frame` (counted from 0), then D3DERR_DEVICENOTRESET until
+  // Reset succeeds.
+  void SimulateDeviceLoss(UINT frame, UINT count);
+  // Makes the next Reset fail with D3DERR_DEVICELOST (once).
+  void FailNextReset() { failNextReset_ = true; }
+  const DeviceStats& stats() const { return stats_; }
+  const DeviceLink& link() const { return *link_; }
+  int unit() const { return unit_; }
+
+  // Called by resources that go away.
+  void ForgetTexture(GlTexture* texture);
+  void ForgetVertexBuffer(GlVertexBuffer*) {}
+  void ForgetIndexBuffer(GlIndexBuffer*) {}
+
+ private:
+  bool MakeBackBuffer(const D3DPRESENT_PARAMETERS& params);
+  void ResetStateTable();
+  bool Prepare(bool indexed);
+  HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed, INT baseVertex,
+               UINT start);
+  bool BindTarget();
+  void ApplyFixedState();
+  void ApplySamplers(UINT stages);
+  void ApplyVertexLayout(GLuint buffer, UINT offset, UINT stride);
+  void UploadUniforms(FfpProgram& program);
+  FfpKey BuildKey(bool* drawsNothing) const;
+  void ReportState(const char* kind, DWORD index, DWORD value);
+  void Capture();
+
+  std::shared_ptr<GlRuntime> runtime_;
+  std::shared_ptr<DeviceLink> link_;
+  IDirect3D9* d3d_;
+  UINT adapter_;
+  SDL_Window* window_;
+  D3DPRESENT_PARAMETERS params_;
+  int unit_;
+
+  DeviceState state_;
+  ComPtr<GlTexture> backBufferTexture_;
+  GlSurface* backBuffer_ = nullptr;       // level 0 of backBufferTexture_
+  ComPtr<GlSurface> autoDepth_;
+  ComPtr<IDirect3DSurface9> renderTarget_;
+  ComPtr<IDirect3DSurface9> depth_;
+  std::array<ComPtr<IDirect3DBaseTexture9>, kStages> textures_;
+  ComPtr<IDirect3DVertexBuffer9> stream_;
+  UINT streamOffset_ = 0, streamStride_ = 0;
+  ComPtr<IDirect3DIndexBuffer9> indices_;
+  bool inScene_ = false;
+
+  // GL objects and the values last given to GL, so that unchanged state costs no call.
+  GLuint vao_ = 0, fbo_ = 0, readFbo_ = 0, upBuffer_ = 0;
+  std::array<GLuint, kFfpStages> samplers_{};
+  std::array<bool, kFfpStages> samplerDirty_{true, true};
+  FfpProgramCache programs_;
+  const EffectProgram* effect_ = nullptr;
+  uint64_t uniformVersion_ = 1;
+  struct Applied {
+    GLuint fboColor = 0; UINT fboLevel = 0; GLuint fboDepth = 0; bool valid = false;
+    GLuint program = 0;
+    std::array<GLuint, kFfpStages> texture{};
+    GLuint layoutBuffer = 0; UINT layoutOffset = ~0u, layoutStride = 0; DWORD layoutFvf = ~0u;
+    GLuint elementBuffer = 0;
+    int blend = -1, depthTest = -1, depthWrite = -1, cull = -1;
+    GLenum srcRGB = 0, dstRGB = 0, srcA = 0, dstA = 0, eqRGB = 0, eqA = 0, depthFunc = 0;
+    DWORD colorMask = ~0u;
+    D3DVIEWPORT9 viewport{~0u, ~0u, ~0u, ~0u, -1.f, -1.f};
+  } applied_;
+  bool layoutDirty_ = true;
+
+  // Device loss and statistics.
+  UINT cooperativeCalls_ = 0;
+  UINT lossStart_ = ~0u, lossCount_ = 0;
+  bool needsReset_ = false, failNextReset_ = false;
+  UINT frame_ = 0;
+  DeviceStats stats_;
+  std::array<bool, D3D_RENDERSTATE_COUNT> reportedRender_{};
+  std::array<std::array<bool, D3D_TEXTURESTAGESTATE_COUNT>, kStages> reportedStage_{};
+  std::array<std::array<bool, D3D_SAMPLERSTATE_COUNT>, kSamplers> reportedSampler_{};
+};
+
+// Our device behind an interface pointer, or null.
+GlDevice* AsGlDevice(IDirect3DDevice9* device);
+
+}  // namespace sw::d3d9

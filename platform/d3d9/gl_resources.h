@@ -1,0 +1,221 @@
+// The resources of the OpenGL device: textures with their level surfaces, depth
+// surfaces, vertex and index buffers. Managed and default pools keep a CPU copy that
+// Lock hands out; Unlock uploads it.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/gl_formats.h"
+#include "platform/d3d9/gl_runtime.h"
+
+namespace sw::d3d9 {
+
+class GlDevice;
+
+// What a resource knows of the device that made it. The device clears `device` when it
+// goes; resources then keep working as plain memory and still free their GL objects.
+struct DeviceLink {
+  GlDevice* device = nullptr;
+  std::shared_ptr<GlRuntime> runtime;
+  // Live objects of the default pool (render targets, default buffers): Reset fails
+  // while any lives.
+  int liveDefault = 0;
+  // Live objects by kind, for tests.
+  int liveTextures = 0, liveVertexBuffers = 0, liveIndexBuffers = 0, liveSurfaces = 0;
+};
+
+// Common parts of every resource: the device link, pool and default-pool counting.
+class ResourceBase {
+ public:
+  ResourceBase(std::shared_ptr<DeviceLink> link, D3DPOOL pool, bool counted);
+  ~ResourceBase();
+  HRESULT DeviceOf(IDirect3DDevice9** device) const;
+  D3DPOOL pool() const { return pool_; }
+  const std::shared_ptr<DeviceLink>& link() const { return link_; }
+
+ protected:
+  std::shared_ptr<DeviceLink> link_;
+  D3DPOOL pool_;
+  bool counted_;
+  DWORD priority_ = 0;
+};
+
+class GlTexture;
+
+// A 2D surface: a level of a texture (its reference count is the texture's) or a depth
+// buffer of its own.
+class GlSurface final : public IDirect3DSurface9 {
+ public:
+  // A level of `texture`.
+  GlSurface(GlTexture* texture, UINT level);
+  // A depth surface with its own renderbuffer and reference count.
+  GlSurface(std::shared_ptr<DeviceLink> link, UINT width, UINT height, D3DFORMAT format);
+  ~GlSurface() override;
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice9** device) override;
+  DWORD SetPriority(DWORD) override { return 0; }
+  DWORD GetPriority() override { return 0; }
+  void PreLoad() override {}
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+  HRESULT GetContainer(REFIID riid, void** container) override;
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+  HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect() override;
+
+  GlTexture* texture() const { return texture_; }
+  UINT level() const { return level_; }
+  GLuint renderbuffer() const { return renderbuffer_; }
+  UINT width() const { return width_; }
+  UINT height() const { return height_; }
+  D3DFORMAT format() const { return format_; }
+
+ private:
+  GlTexture* texture_ = nullptr;
+  UINT level_ = 0;
+  std::shared_ptr<DeviceLink> link_;  // depth surfaces only
+  std::atomic<ULONG> refs_{1};
+  GLuint renderbuffer_ = 0;
+  UINT width_ = 0, height_ = 0;
+  D3DFORMAT format_ = D3DFMT_UNKNOWN;
+};
+
+class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase {
+ public:
+  // Creates the GL texture; check ok() afterwards. `internalObject` textures (the back
+  // buffer) are not counted among the default-pool objects.
+  GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, UINT levels, DWORD usage,
+            const GlFormat& format, D3DPOOL pool, bool internalObject = false);
+  ~GlTexture() override;
+  bool ok() const { return name_ != 0; }
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  HRESULT GetDevice(IDirect3DDevice9** device) override { return DeviceOf(device); }
+  DWORD SetPriority(DWORD p) override { return std::exchange(priority_, p); }
+  DWORD GetPriority() override { return priority_; }
+  void PreLoad() override {}
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+  DWORD SetLOD(DWORD lod) override { return std::exchange(lod_, lod); }
+  DWORD GetLOD() override { return lod_; }
+  DWORD GetLevelCount() override { return static_cast<DWORD>(levels_.size()); }
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+  HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
+  HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect(UINT level) override;
+  HRESULT AddDirtyRect(const RECT*) override { return D3D_OK; }
+
+  GLuint name() const { return name_; }
+  const GlFormat& format() const { return *format_; }
+  DWORD usage() const { return usage_; }
+  UINT width(UINT level = 0) const { return levels_[level].width; }
+  UINT height(UINT level = 0) const { return levels_[level].height; }
+  // The surface object of a level (not AddRef'd).
+  GlSurface* surface(UINT level) { return levels_[level].surface.get(); }
+  // Marks a level as holding pixels drawn by the GPU (render targets).
+  void MarkWritten(UINT level);
+
+ private:
+  struct Level {
+    UINT width = 0, height = 0;
+    std::vector<BYTE> memory;  // CPU copy; empty for render targets
+    bool locked = false;
+    bool readOnly = false;
+    std::unique_ptr<GlSurface> surface;
+  };
+  void Upload(UINT level);
+
+  std::vector<Level> levels_;
+  const GlFormat* format_;
+  DWORD usage_;
+  DWORD lod_ = 0;
+  GLuint name_ = 0;
+  int maxWritten_ = -1;
+};
+
+// Vertex and index buffers share their storage code.
+class GlBufferStore {
+ public:
+  GlBufferStore(UINT size, DWORD usage, GLenum target);
+  ~GlBufferStore();
+  bool ok() const { return name_ != 0; }
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
+  HRESULT Unlock();
+  GLuint name() const { return name_; }
+  UINT size() const { return static_cast<UINT>(memory_.size()); }
+  const BYTE* memory() const { return memory_.data(); }
+
+ private:
+  std::vector<BYTE> memory_;
+  DWORD usage_;
+  GLenum target_;
+  GLuint name_ = 0;
+  int locks_ = 0;
+  UINT dirtyBegin_ = 0, dirtyEnd_ = 0;
+  bool discard_ = false;
+};
+
+class GlVertexBuffer final : public ComObject<IDirect3DVertexBuffer9>, public ResourceBase {
+ public:
+  GlVertexBuffer(std::shared_ptr<DeviceLink> link, UINT size, DWORD usage, DWORD fvf,
+                 D3DPOOL pool);
+  ~GlVertexBuffer() override;
+  bool ok() const { return store_.ok(); }
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  HRESULT GetDevice(IDirect3DDevice9** device) override { return DeviceOf(device); }
+  DWORD SetPriority(DWORD p) override { return std::exchange(priority_, p); }
+  DWORD GetPriority() override { return priority_; }
+  void PreLoad() override {}
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override {
+    return store_.Lock(offset, size, data, flags);
+  }
+  HRESULT Unlock() override { return store_.Unlock(); }
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+  GlBufferStore& store() { return store_; }
+
+ private:
+  GlBufferStore store_;
+  DWORD usage_;
+  DWORD fvf_;
+};
+
+class GlIndexBuffer final : public ComObject<IDirect3DIndexBuffer9>, public ResourceBase {
+ public:
+  GlIndexBuffer(std::shared_ptr<DeviceLink> link, UINT size, DWORD usage, D3DFORMAT format,
+                D3DPOOL pool);
+  ~GlIndexBuffer() override;
+  bool ok() const { return store_.ok(); }
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  HRESULT GetDevice(IDirect3DDevice9** device) override { return DeviceOf(device); }
+  DWORD SetPriority(DWORD p) override { return std::exchange(priority_, p); }
+  DWORD GetPriority() override { return priority_; }
+  void PreLoad() override {}
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override {
+    return store_.Lock(offset, size, data, flags);
+  }
+  HRESULT Unlock() override { return store_.Unlock(); }
+  HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+  GlBufferStore& store() { return store_; }
+  D3DFORMAT format() const { return format_; }
+
+ private:
+  GlBufferStore store_;
+  DWORD usage_;
+  D3DFORMAT format_;
+};
+
+// Our object behind an interface pointer, or null for another implementation's object.
+GlTexture* AsGlTexture(IDirect3DBaseTexture9* texture);
+GlSurface* AsGlSurface(IDirect3DSurface9* surface);
+GlVertexBuffer* AsGlVertexBuffer(IDirect3DVertexBuffer9* buffer);
+GlIndexBuffer* AsGlIndexBuffer(IDirect3DIndexBuffer9* buffer);
+
+}  // namespace sw::d3d9

@@ -1,0 +1,87 @@
+#include "platform/d3d9/gl_runtime.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/win32/sdl_window.h"
+
+namespace sw::d3d9 {
+
+std::shared_ptr<GlRuntime> GlRuntime::Get() {
+  static std::mutex lock;
+  static std::weak_ptr<GlRuntime> live;
+  std::lock_guard<std::mutex> g(lock);
+  if (auto r = live.lock()) return r;
+  if (!EnsureSdlVideo()) return nullptr;
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_Window* hidden = SDL_CreateWindow("sceneweaver-gl", 0, 0, 1, 1,
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!hidden) {
+    std::fprintf(stderr, "Direct3D: no OpenGL window: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  SDL_GLContext ctx = SDL_GL_CreateContext(hidden);
+  if (!ctx) {
+    std::fprintf(stderr, "Direct3D: no OpenGL 3.3 core context: %s\n", SDL_GetError());
+    SDL_DestroyWindow(hidden);
+    return nullptr;
+  }
+  if (epoxy_gl_version() < 33) {
+    std::fprintf(stderr, "Direct3D: OpenGL %d.%d is below 3.3\n", epoxy_gl_version() / 10,
+                 epoxy_gl_version() % 10);
+    SDL_GL_DeleteContext(ctx);
+    SDL_DestroyWindow(hidden);
+    return nullptr;
+  }
+  std::shared_ptr<GlRuntime> r(new GlRuntime());
+  r->hidden_ = hidden;
+  r->context_ = ctx;
+  r->current_ = hidden;
+  live = r;
+  return r;
+}
+
+GlRuntime::~GlRuntime() {
+  SDL_GL_MakeCurrent(hidden_, nullptr);
+  SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  SDL_DestroyWindow(hidden_);
+}
+
+bool GlRuntime::MakeCurrent(SDL_Window* window) {
+  if (!window) window = hidden_;
+  if (window == current_ && SDL_GL_GetCurrentContext() == context_) return true;
+  if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) != 0) {
+    std::fprintf(stderr, "Direct3D: cannot use the window for drawing: %s\n", SDL_GetError());
+    SDL_GL_MakeCurrent(hidden_, static_cast<SDL_GLContext>(context_));
+    current_ = hidden_;
+    return false;
+  }
+  current_ = window;
+  return true;
+}
+
+void GlRuntime::MakeCurrentAny() {
+  if (SDL_GL_GetCurrentContext() != context_) MakeCurrent(hidden_);
+}
+
+const char* GlRuntime::renderer() const {
+  const GLubyte* s = glGetString(GL_RENDERER);
+  return s ? reinterpret_cast<const char*>(s) : "OpenGL";
+}
+
+const char* GlRuntime::vendor() const {
+  const GLubyte* s = glGetString(GL_VENDOR);
+  return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+}  // namespace sw::d3d9

@@ -1,0 +1,135 @@
+// A real device on a hidden SDL window (offscreen driver, llvmpipe) and small helpers
+// for drawing and reading pixels.
+#pragma once
+
+#include <SDL2/SDL.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/gl_device.h"
+#include "platform/win32/sdl_window.h"
+
+namespace sw::d3d9::testing {
+
+// Pre-transformed textured vertex (28 bytes).
+struct TlVertex {
+  float x, y, z, rhw;
+  D3DCOLOR color;
+  float u, v;
+};
+constexpr DWORD kTlFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+inline int Channel(DWORD c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+// True when every channel of a and b differs by at most tolerance.
+inline bool Near(DWORD a, DWORD b, int tolerance = 2) {
+  for (int s = 0; s < 32; s += 8)
+    if (std::abs(Channel(a, s) - Channel(b, s)) > tolerance) return false;
+  return true;
+}
+
+MATCHER_P2(ColorNear, expected, tolerance, "") {
+  if (Near(arg, expected, tolerance)) return true;
+  *result_listener << std::hex << "0x" << arg << " vs 0x" << expected;
+  return false;
+}
+
+class DeviceTest : public ::testing::Test {
+ protected:
+  static constexpr UINT kW = 64, kH = 48;
+
+  void SetUp() override {
+    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+    if (!d3d_) {
+      GTEST_SKIP() << "no OpenGL 3.3 core context";
+    }
+    window_ = SDL_CreateWindow("test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    pp_ = {};
+    pp_.Windowed = TRUE;
+    pp_.SwapEffect = D3DSWAPEFFECT_COPY;
+    pp_.EnableAutoDepthStencil = TRUE;
+    pp_.AutoDepthStencilFormat = D3DFMT_D24S8;
+    pp_.hDeviceWindow = HwndFromSdlWindow(window_);
+    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, pp_.hDeviceWindow,
+                                 D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp_, &dev_),
+              D3D_OK);
+    gl_ = AsGlDevice(dev_);
+    ASSERT_NE(gl_, nullptr);
+  }
+
+  void TearDown() override {
+    if (dev_) {
+      EXPECT_EQ(dev_->Release(), 0u);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    if (d3d_) d3d_->Release();
+  }
+
+  // The pixels of a target surface (the back buffer when null), row 0 = top.
+  std::vector<DWORD> Read(IDirect3DSurface9* surface = nullptr) {
+    IDirect3DSurface9* s = surface;
+    if (!s) dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &s);
+    UINT w = 0, h = 0;
+    std::vector<DWORD> px = gl_->ReadPixels(s, &w, &h);
+    width_ = w;
+    if (!surface) s->Release();
+    return px;
+  }
+  DWORD At(const std::vector<DWORD>& px, UINT x, UINT y) const { return px[y * width_ + x]; }
+
+  // A managed texture filled by fill(x, y) -> texel bytes written by the caller.
+  template <class Fill>
+  IDirect3DTexture9* MakeTexture(UINT w, UINT h, D3DFORMAT format, Fill fill) {
+    IDirect3DTexture9* t = nullptr;
+    EXPECT_EQ(dev_->CreateTexture(w, h, 1, 0, format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+    if (!t) return nullptr;
+    D3DLOCKED_RECT lr{};
+    EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < h; ++y)
+      for (UINT x = 0; x < w; ++x) fill(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, x, y);
+    t->UnlockRect(0);
+    return t;
+  }
+  IDirect3DTexture9* MakeArgb(UINT w, UINT h, DWORD (*f)(UINT, UINT), D3DFORMAT fmt = D3DFMT_A8R8G8B8) {
+    return MakeTexture(w, h, fmt, [f](BYTE* row, UINT x, UINT y) {
+      DWORD c = f(x, y);
+      std::memcpy(row + x * 4, &c, 4);
+    });
+  }
+
+  // A pre-transformed strip covering [x0,x1)x[y0,y1) in target pixels, uv 0..1.
+  void DrawQuad(float x0, float y0, float x1, float y1, D3DCOLOR color = 0xFFFFFFFF,
+                float u1 = 1.0f, float v1 = 1.0f) {
+    // Corner order of the engine: bottom-left, top-left, bottom-right, top-right.
+    TlVertex v[4] = {{x0 - 0.5f, y1 - 0.5f, 0.5f, 1.0f, color, 0, v1},
+                     {x0 - 0.5f, y0 - 0.5f, 0.5f, 1.0f, color, 0, 0},
+                     {x1 - 0.5f, y1 - 0.5f, 0.5f, 1.0f, color, u1, v1},
+                     {x1 - 0.5f, y0 - 0.5f, 0.5f, 1.0f, color, u1, 0}};
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(dev_->CreateVertexBuffer(sizeof v, D3DUSAGE_WRITEONLY, kTlFvf, D3DPOOL_MANAGED, &vb,
+                                       nullptr), D3D_OK);
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+    std::memcpy(p, v, sizeof v);
+    vb->Unlock();
+    dev_->SetFVF(kTlFvf);
+    dev_->SetStreamSource(0, vb, 0, sizeof(TlVertex));
+    EXPECT_EQ(dev_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    dev_->SetStreamSource(0, nullptr, 0, 0);
+    vb->Release();
+  }
+
+  IDirect3D9* d3d_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  IDirect3DDevice9* dev_ = nullptr;
+  GlDevice* gl_ = nullptr;
+  D3DPRESENT_PARAMETERS pp_{};
+  UINT width_ = 0;
+};
+
+}  // namespace sw::d3d9::testing
