@@ -34,10 +34,7 @@ class SharedRef {
   void Release() {
     Block* block = std::exchange(block_, nullptr);
     if (!block) return;
-    if (--block->count < 1) {
-      delete block->object;
-      delete block;
-    }
+    if (--block->count < 1) Destroy(block);
   }
 
   T* get() const { return block_ ? block_->object : nullptr; }
@@ -52,5 +49,12 @@ class SharedRef {
     T* object;
     int count;
   };
+  // Out of line, so that the compiler does not take other references to a block that is
+  // still shared for uses after its deletion.
+  [[gnu::noinline]] static void Destroy(Block* block) {
+    delete block->object;
+    delete block;
+  }
+
   Block* block_ = nullptr;
 };
