@@ -206,8 +206,11 @@ TEST_F(WindowTest, OtherThreadsMayPost) {
   });
   MSG msg;
   WPARAM expected = 0;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0)
-    if (msg.message == WM_USER) EXPECT_EQ(msg.wParam, expected++);
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_USER) {
+      EXPECT_EQ(msg.wParam, expected++);
+    }
+  }
   poster.join();
   EXPECT_EQ(expected, 200u);
 }

@@ -41,10 +41,10 @@ TEST_F(SignalTest, TerminationSignalEndsLikeASuspendAndASecondOneExits) {
       },
       ::testing::ExitedWithCode(128 + SIGTERM), "");
   raise(SIGTERM);  // handlers are in place once a window exists
-  auto got = PumpAndTake();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].message, WM_POWERBROADCAST);
-  EXPECT_EQ(got[0].wParam, PBT_APMSUSPEND);
+  int notices = 0;
+  for (const Recorded& r : PumpAndTake())
+    if (r.message == WM_POWERBROADCAST && r.wParam == PBT_APMSUSPEND && r.hwnd == main) ++notices;
+  EXPECT_EQ(notices, 1);
 }
 
 TEST_F(SignalTest, TerminationSignalWithoutWindowsQuits) {
