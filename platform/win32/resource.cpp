@@ -32,7 +32,8 @@ struct OverlayResource {
 
 struct OverlayState {
   std::mutex mutex;
-  std::map<std::string, OverlayResource*> current;  // by file path
+  std::map<std::string, OverlayResource*> current;         // by file path
+  std::vector<std::unique_ptr<OverlayResource>> versions;  // every version ever read
 };
 
 OverlayState& Overlays() {
@@ -87,7 +88,8 @@ const ResourceEntry* FindOverlay(LPCWSTR type, WORD id) {
         r->entry.id = id;
         r->entry.data = r->bytes.empty() ? kNoBytes : r->bytes.data();
         r->entry.size = static_cast<DWORD>(r->bytes.size());
-        slot = r.release();  // the previous version stays alive on purpose
+        slot = r.get();  // the previous version stays alive on purpose
+        s.versions.push_back(std::move(r));
         result = &slot->entry;
       }
     }
