@@ -56,6 +56,19 @@ RECT ClientRectOf(const WindowRecord& w) {
   return {0, 0, width, height};
 }
 
+std::function<SDL_Surface*(WORD)>& IconSource() {
+  static std::function<SDL_Surface*(WORD)> source;
+  return source;
+}
+
+void ApplyClassIcon(SDL_Window* window, HICON icon) {
+  if (!icon || !IconSource()) return;
+  SDL_Surface* surface = IconSource()(static_cast<WORD>(reinterpret_cast<ULONG_PTR>(icon)));
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
 void StartProcessServices() {
   static bool started = false;
   if (started) return;
@@ -153,6 +166,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     record->owner = FindWindowRecord(parent) ? parent : nullptr;
   }
   if (!title.empty()) SDL_SetWindowTitle(record->sdl, title.c_str());
+  if (!(style & WS_CHILD)) ApplyClassIcon(record->sdl, cls->wc.hIcon);
   record->sdlId = SDL_GetWindowID(record->sdl);
   record->hwnd = HwndFromSdlWindow(record->sdl);
   record->invalid = ClientRectOf(*record);
@@ -386,4 +400,8 @@ HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
 HICON LoadIconW(HINSTANCE, LPCWSTR name) {
   if (!name || !IS_INTRESOURCE(name)) return nullptr;
   return reinterpret_cast<HICON>(reinterpret_cast<ULONG_PTR>(name));
+}
+
+void SetWindowIconSource(std::function<SDL_Surface*(WORD iconId)> source) {
+  IconSource() = std::move(source);
 }

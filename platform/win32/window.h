@@ -6,7 +6,11 @@
 // windows is embedded into the X11 window with that id (preview).
 #pragma once
 
+#include <functional>
+
 #include "platform/win32/winuser.h"
+
+struct SDL_Surface;
 
 ATOM RegisterClassW(const WNDCLASSW* lpWndClass);
 BOOL UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
@@ -52,3 +56,8 @@ BOOL TakeUpdateRegion(HWND hWnd, RECT* rect, bool* erase);
 // Cursors and icons are tokens: IDC_ARROW and the program's icon ids.
 HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
 HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
+
+// Where window icons come from: given the id of the class icon (LoadIconW's), returns a
+// new surface that the window takes a copy of, or null. Set by the resource layer;
+// without it windows keep the desktop's default icon.
+void SetWindowIconSource(std::function<SDL_Surface*(WORD iconId)> source);

@@ -87,6 +87,26 @@ TEST_F(WindowTest, ClassRegistrationRules) {
                                nullptr, nullptr));
 }
 
+TEST_F(WindowTest, ClassIconComesFromTheIconSource) {
+  std::vector<WORD> asked;
+  SetWindowIconSource([&](WORD id) {
+    asked.push_back(id);
+    return SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+  });
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = RecordingProc;
+  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(101));
+  wc.lpszClassName = u"IconClass";
+  ASSERT_TRUE(RegisterClassW(&wc));
+  HWND hwnd = CreateWindowExW(0, u"IconClass", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_TRUE(hwnd);
+  EXPECT_EQ(asked, std::vector<WORD>{101});
+  SetWindowIconSource(nullptr);
+  DestroyWindow(hwnd);
+  UnregisterClassW(u"IconClass", nullptr);
+}
+
 TEST_F(WindowTest, InvalidRegionIsTheClippedUnionAndPaintsWhenIdle) {
   HWND hwnd = MakeTopLevel();  // 200 x 100
   ASSERT_TRUE(hwnd);
