@@ -1,5 +1,8 @@
 #include "platform/win32/input.h"
 
+#include <chrono>
+#include <optional>
+
 #include "platform/win32/input_events.h"
 #include "platform/win32/message.h"
 #include "platform/win32/message_queue.h"
@@ -8,10 +11,16 @@
 
 namespace {
 
+// The X11 video driver reports focus changes with a delay of its own, so focus moving
+// from one of our windows to another may arrive as a loss and, a little later, a gain.
+// A loss counts only when no window of ours regains the focus within this time.
+constexpr std::chrono::milliseconds kDeactivationGrace{250};
+
 struct FocusState {
   HWND focused = nullptr;      // our window with the keyboard focus
   HWND lastFocused = nullptr;  // the one that had it last
   bool active = false;         // the focus is in one of our windows
+  std::optional<std::chrono::steady_clock::time_point> lostSince;
 };
 
 FocusState& Focus() {
@@ -192,7 +201,14 @@ void TranslateSdlEvent(const SDL_Event& event) {
 
 void FinishEventBatch() {
   FocusState& f = Focus();
-  if (!f.active || f.focused) return;
+  if (f.focused || !f.active) {
+    f.lostSince.reset();
+    return;
+  }
+  auto now = std::chrono::steady_clock::now();
+  if (!f.lostSince) f.lostSince = now;
+  if (now - *f.lostSince < kDeactivationGrace) return;
+  f.lostSince.reset();
   f.active = false;
   HWND target = IsWindow(f.lastFocused) ? f.lastFocused : nullptr;
   if (!target) {

@@ -13,6 +13,7 @@ UINT KeyMessageFor(SDL_Keycode key, Uint16 modifiers, bool pressed);
 
 // Posts the messages of one SDL event (nothing for events of other windows).
 void TranslateSdlEvent(const SDL_Event& event);
-// After a batch of events: WM_ACTIVATEAPP(FALSE), once, when the focus left every window
-// of ours (moving between our windows within the batch is not a deactivation).
+// After a batch of events: WM_ACTIVATEAPP(FALSE), once, when the focus has left every
+// window of ours and none regained it within a short grace time (focus moving between
+// our windows is not a deactivation).
 void FinishEventBatch();

@@ -240,24 +240,33 @@ TEST_F(WindowTest, FocusLeavingAllOurWindowsDeactivatesOnce) {
   HWND a = MakeTopLevel();
   HWND b = Make(0, WS_POPUP | WS_VISIBLE, 300, 0, 100, 100);
   ASSERT_TRUE(a && b);
-  auto activations = [] {
-    int n = 0;
-    for (const Recorded& r : PumpAndTake())
-      if (r.message == WM_ACTIVATEAPP) {
-        EXPECT_EQ(r.wParam, static_cast<WPARAM>(FALSE));
-        ++n;
-      }
-    return n;
+  int deactivations = 0;
+  // Pumps for a while (longer than the grace time), counting WM_ACTIVATEAPP(FALSE).
+  auto pumpFor = [&](std::chrono::milliseconds span) {
+    auto end = std::chrono::steady_clock::now() + span;
+    do {
+      for (const Recorded& r : PumpAndTake())
+        if (r.message == WM_ACTIVATEAPP && r.wParam == static_cast<WPARAM>(FALSE)) ++deactivations;
+      std::this_thread::sleep_for(milliseconds(5));
+    } while (std::chrono::steady_clock::now() < end);
   };
   PushWindowEvent(a, SDL_WINDOWEVENT_FOCUS_GAINED);
-  EXPECT_EQ(activations(), 0);
-  PushWindowEvent(a, SDL_WINDOWEVENT_FOCUS_LOST);  // focus moves to our other window
+  pumpFor(milliseconds(0));
+  // Focus moves to our other window, in one batch and across two.
+  PushWindowEvent(a, SDL_WINDOWEVENT_FOCUS_LOST);
   PushWindowEvent(b, SDL_WINDOWEVENT_FOCUS_GAINED);
-  EXPECT_EQ(activations(), 0);
-  PushWindowEvent(b, SDL_WINDOWEVENT_FOCUS_LOST);  // and then leaves us
-  EXPECT_EQ(activations(), 1);
+  pumpFor(milliseconds(0));
   PushWindowEvent(b, SDL_WINDOWEVENT_FOCUS_LOST);
-  EXPECT_EQ(activations(), 0);
+  pumpFor(milliseconds(0));
+  PushWindowEvent(a, SDL_WINDOWEVENT_FOCUS_GAINED);
+  pumpFor(milliseconds(400));
+  EXPECT_EQ(deactivations, 0);
+  // Then it leaves us: one notice, however many losses follow.
+  PushWindowEvent(a, SDL_WINDOWEVENT_FOCUS_LOST);
+  pumpFor(milliseconds(400));
+  PushWindowEvent(b, SDL_WINDOWEVENT_FOCUS_LOST);
+  pumpFor(milliseconds(400));
+  EXPECT_EQ(deactivations, 1);
 }
 
 TEST_F(WindowTest, DefaultProcedureHidesNothingButSetsTheClassCursor) {
