@@ -129,6 +129,7 @@ GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, 
   while (glGetError() != GL_NO_ERROR) {
   }
   glGenTextures(1, &name_);
+  glActiveTexture(GL_TEXTURE0 + kScratchTextureUnit);
   glBindTexture(GL_TEXTURE_2D, name_);
   for (UINT i = 0; i < levels; ++i) {
     Level& l = levels_[i];
@@ -150,6 +151,7 @@ GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, 
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
   if (glGetError() != GL_NO_ERROR) {
     std::fprintf(stderr, "Direct3D: texture %ux%u format %u could not be made\n", width, height,
                  static_cast<unsigned>(format.format));

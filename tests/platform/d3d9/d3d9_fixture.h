@@ -124,6 +124,34 @@ class DeviceTest : public ::testing::Test {
     vb->Release();
   }
 
+  // Draws vertices of any layout from a managed vertex buffer.
+  template <class V>
+  HRESULT DrawVertices(DWORD fvf, const std::vector<V>& v, D3DPRIMITIVETYPE type, UINT prims) {
+    IDirect3DVertexBuffer9* vb = nullptr;
+    const UINT bytes = static_cast<UINT>(v.size() * sizeof(V));
+    if (FAILED(dev_->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &vb,
+                                        nullptr)))
+      return E_FAIL;
+    void* p = nullptr;
+    vb->Lock(0, 0, &p, 0);
+    std::memcpy(p, v.data(), bytes);
+    vb->Unlock();
+    dev_->SetFVF(fvf);
+    dev_->SetStreamSource(0, vb, 0, sizeof(V));
+    HRESULT hr = dev_->DrawPrimitive(type, 0, prims);
+    dev_->SetStreamSource(0, nullptr, 0, 0);
+    vb->Release();
+    return hr;
+  }
+
+  // A render-target texture of the given size and its level surface (both owned by the
+  // caller).
+  void MakeTarget(UINT w, UINT h, IDirect3DTexture9** tex, IDirect3DSurface9** surface) {
+    ASSERT_EQ(dev_->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                  D3DPOOL_DEFAULT, tex, nullptr), D3D_OK);
+    ASSERT_EQ((*tex)->GetSurfaceLevel(0, surface), D3D_OK);
+  }
+
   IDirect3D9* d3d_ = nullptr;
   SDL_Window* window_ = nullptr;
   IDirect3DDevice9* dev_ = nullptr;

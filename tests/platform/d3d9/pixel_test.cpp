@@ -1,0 +1,383 @@
+// The pixel suite: what the fixed-function pipeline puts into targets, checked on real
+// pixels read back from the GPU.
+#include <cmath>
+
+#include "tests/platform/d3d9/d3d9_fixture.h"
+
+namespace sw::d3d9::testing {
+namespace {
+
+using ::testing::Each;
+
+DWORD Argb(int a, int r, int g, int b) { return D3DCOLOR_ARGB(a, r, g, b); }
+
+class PixelTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    if (!dev_) return;
+    dev_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  }
+  // A 1x1 texture of one colour.
+  IDirect3DTexture9* Solid(DWORD c) {
+    static DWORD colour;
+    colour = c;
+    return MakeArgb(1, 1, [](UINT, UINT) { return colour; });
+  }
+};
+
+// Distinct texel colours, no two alike, for orientation checks.
+DWORD Pattern(UINT x, UINT y) { return 0xFF000000u | (x * 37 & 0xFF) << 16 | (y * 53 & 0xFF) << 8 | 0x40; }
+
+TEST_F(PixelTest, PictureDrawnThroughATargetComesOutUprightAndUnculled) {
+  IDirect3DTexture9* picture = MakeArgb(kW, kH, Pattern);
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DSurface9* targetSurface = nullptr;
+  MakeTarget(kW, kH, &target, &targetSurface);
+  IDirect3DSurface9* backBuffer = nullptr;
+  ASSERT_EQ(dev_->GetRenderTarget(0, &backBuffer), D3D_OK);
+
+  ASSERT_EQ(dev_->SetRenderTarget(0, targetSurface), D3D_OK);
+  dev_->SetTexture(0, picture);
+  DrawQuad(0, 0, kW, kH);
+  auto inTarget = Read(targetSurface);
+  ASSERT_EQ(dev_->SetRenderTarget(0, backBuffer), D3D_OK);
+  dev_->SetTexture(0, target);
+  DrawQuad(0, 0, kW, kH);
+  auto onScreen = Read();
+  int wrongTarget = 0, wrongScreen = 0;
+  for (UINT y = 0; y < kH; ++y)
+    for (UINT x = 0; x < kW; ++x) {
+      wrongTarget += inTarget[y * kW + x] != Pattern(x, y);
+      wrongScreen += onScreen[y * kW + x] != Pattern(x, y);
+    }
+  EXPECT_EQ(wrongTarget, 0);
+  EXPECT_EQ(wrongScreen, 0);
+
+  dev_->SetTexture(0, nullptr);
+  targetSurface->Release();
+  backBuffer->Release();
+  target->Release();
+  picture->Release();
+}
+
+struct BlendCase {
+  DWORD src, dest;
+  DWORD expected;  // for source 0x80FF4000 over destination 0xFF2060A0
+};
+
+TEST_F(PixelTest, BlendFactorPairsCombineSourceAndDestination) {
+  // s = (a .502, r 1, g .251, b 0), d = (a 1, r .125, g .376, b .627)
+  const BlendCase cases[] = {
+      {D3DBLEND_ONE, D3DBLEND_ZERO, 0x80FF4000},
+      {D3DBLEND_ZERO, D3DBLEND_ONE, 0xFF2060A0},
+      {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, Argb(0xC0, 0x8F, 0x50, 0x50)},
+      {D3DBLEND_SRCALPHA, D3DBLEND_ONE, Argb(0xFF, 0x9F, 0x80, 0xA0)},
+      {D3DBLEND_ONE, D3DBLEND_ONE, Argb(0xFF, 0xFF, 0xA0, 0xA0)},
+      {D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, Argb(0x80, 0x20, 0x18, 0x00)},
+      {D3DBLEND_INVDESTCOLOR, D3DBLEND_SRCCOLOR, Argb(0x80, 0xFF, 0x40, 0x00)},
+      {D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA, Argb(0xC0, 0x8F, 0x50, 0x50)},
+  };
+  IDirect3DTexture9* t = nullptr;
+  IDirect3DSurface9* s = nullptr;
+  MakeTarget(8, 8, &t, &s);
+  dev_->SetRenderTarget(0, s);
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  for (const BlendCase& c : cases) {
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF2060A0, 1.0f, 0);
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev_->SetRenderState(D3DRS_SRCBLEND, c.src);
+    dev_->SetRenderState(D3DRS_DESTBLEND, c.dest);
+    DrawQuad(0, 0, 8, 8, 0x80FF4000);
+    EXPECT_THAT(Read(s), Each(ColorNear(c.expected, 2))) << "src " << c.src << " dest " << c.dest;
+  }
+  s->Release();
+  t->Release();
+}
+
+struct StageCase {
+  const char* name;
+  DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+  DWORD expected;
+};
+
+TEST_F(PixelTest, StageOperationsAndArguments) {
+  // texture T = 0x80406080, diffuse D = 0xC0FF8040, factor F = 0x40204080
+  const StageCase cases[] = {
+      {"select texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80406080},
+      {"select diffuse", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xC0FF8040},
+      {"factor", D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_DIFFUSE, 0x40204080},
+      {"current is diffuse", D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEXTURE, 0xC0FF8040},
+      {"modulate", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, Argb(0x60, 0x40, 0x30, 0x20)},
+      {"modulate2x", D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, Argb(0x20, 0x80, 0x60, 0x40)},
+      {"add", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_TFACTOR, Argb(0xC0, 0x60, 0xA0, 0xFF)},
+      {"alpha squared", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_CURRENT, Argb(0x90, 0x40, 0x60, 0x80)},
+      {"alpha disabled", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, Argb(0xC0, 0x40, 0x60, 0x80)},
+  };
+  IDirect3DTexture9* tex = Solid(0x80406080);
+  IDirect3DTexture9* t = nullptr;
+  IDirect3DSurface9* s = nullptr;
+  MakeTarget(4, 4, &t, &s);
+  dev_->SetRenderTarget(0, s);
+  dev_->SetTexture(0, tex);
+  dev_->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40204080);
+  for (const StageCase& c : cases) {
+    dev_->SetTextureStageState(0, D3DTSS_COLOROP, c.colorOp);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG1, c.colorArg1);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG2, c.colorArg2);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, c.alphaArg1);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.alphaArg2);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    DrawQuad(0, 0, 4, 4, 0xC0FF8040);
+    EXPECT_THAT(Read(s), Each(ColorNear(c.expected, 2))) << c.name;
+  }
+  dev_->SetTexture(0, nullptr);
+  tex->Release();
+  s->Release();
+  t->Release();
+}
+
+TEST_F(PixelTest, LaterStageWithoutTextureAndDisabledStageEndTheChain) {
+  IDirect3DTexture9* tex = Solid(0xFF406080);
+  dev_->SetTexture(0, tex);
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  // Stage 1 would multiply by a texture that is missing: its input passes through.
+  dev_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  dev_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  dev_->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  DrawQuad(0, 0, kW, kH, 0xFF000000);
+  EXPECT_EQ(Read()[0], 0xFF406080u);
+  // With a texture at stage 1 it takes part; disabling stage 1 drops it again.
+  IDirect3DTexture9* half = Solid(0xFF808080);
+  dev_->SetTexture(1, half);
+  dev_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  DrawQuad(0, 0, kW, kH, 0xFF000000);
+  EXPECT_THAT(Read()[0], ColorNear(0xFF203040u, 1));
+  dev_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  DrawQuad(0, 0, kW, kH, 0xFF000000);
+  EXPECT_EQ(Read()[0], 0xFF406080u);
+  dev_->SetTexture(0, nullptr);
+  dev_->SetTexture(1, nullptr);
+  tex->Release();
+  half->Release();
+}
+
+TEST_F(PixelTest, BumpEnvironmentMapShiftsTheNextStageByTheExpectedTexels) {
+  constexpr UINT kN = 16;
+  // Stage 1's picture: a distinct colour per column.
+  IDirect3DTexture9* picture = MakeArgb(kN, kN, [](UINT x, UINT) -> DWORD {
+    return 0xFF000000u | (x * 15) << 16;
+  });
+  // du = +1 everywhere, dv = 0 (V8U8: byte U then V, signed).
+  IDirect3DTexture9* bump = MakeTexture(kN, kN, D3DFMT_V8U8, [](BYTE* row, UINT x, UINT) {
+    row[x * 2] = 127;
+    row[x * 2 + 1] = 0;
+  });
+  dev_->SetTexture(0, bump);
+  dev_->SetTexture(1, picture);
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
+  dev_->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, FloatBits(3.0f / kN));  // 3 texels right
+  dev_->SetTextureStageState(0, D3DTSS_BUMPENVMAT01, FloatBits(0.0f));
+  dev_->SetTextureStageState(0, D3DTSS_BUMPENVMAT10, FloatBits(0.0f));
+  dev_->SetTextureStageState(0, D3DTSS_BUMPENVMAT11, FloatBits(0.0f));
+  dev_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  dev_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+  dev_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  DrawQuad(0, 0, kN, kN);
+  auto px = Read();
+  for (UINT x = 0; x < kN; ++x)
+    EXPECT_EQ(At(px, x, 5), 0xFF000000u | (((x + 3) % kN) * 15) << 16) << "column " << x;
+  dev_->SetTexture(0, nullptr);
+  dev_->SetTexture(1, nullptr);
+  bump->Release();
+  picture->Release();
+}
+
+struct NVertex {
+  float x, y, z, nx, ny, nz;
+};
+
+TEST_F(PixelTest, DirectionalLightWithSpecularOnAKnownNormal) {
+  // A tiny quad far ahead, magnified by the projection: the eye vector is (0,0,-1)
+  // at every vertex, so the half vector equals the normal.
+  D3DMATRIX proj{};
+  proj._11 = proj._22 = 100.0f;
+  proj._33 = 0.05f;
+  proj._44 = 1.0f;
+  dev_->SetTransform(D3DTS_PROJECTION, &proj);
+  const float e = 0.011f;
+  std::vector<NVertex> v = {{-e, -e, 10, 0, 0, -1}, {-e, e, 10, 0, 0, -1},
+                            {e, -e, 10, 0, 0, -1}, {e, e, 10, 0, 0, -1}};
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Specular = {1, 1, 1, 0};
+  light.Direction = {0, 0, 2};  // unnormalised on purpose
+  D3DMATERIAL9 m{};
+  m.Diffuse = {0.5f, 0.25f, 0.0f, 1.0f};
+  m.Specular = {0.2f, 0.2f, 0.2f, 0.0f};
+  m.Power = 40.0f;
+  dev_->SetLight(0, &light);
+  dev_->LightEnable(0, TRUE);
+  dev_->SetMaterial(&m);
+  dev_->SetRenderState(D3DRS_LIGHTING, TRUE);
+  dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  const DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL;
+  ASSERT_EQ(DrawVertices(kFvf, v, D3DPT_TRIANGLESTRIP, 2), D3D_OK);
+  EXPECT_THAT(Read()[(kH / 2) * kW + kW / 2], ColorNear(Argb(0xFF, 128, 64, 0), 2));
+  dev_->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+  ASSERT_EQ(DrawVertices(kFvf, v, D3DPT_TRIANGLESTRIP, 2), D3D_OK);
+  EXPECT_THAT(Read()[(kH / 2) * kW + kW / 2], ColorNear(Argb(0xFF, 179, 115, 51), 3));
+  // Lit from behind: no diffuse, no highlight.
+  light.Direction = {0, 0, -1};
+  dev_->SetLight(0, &light);
+  ASSERT_EQ(DrawVertices(kFvf, v, D3DPT_TRIANGLESTRIP, 2), D3D_OK);
+  EXPECT_THAT(Read()[(kH / 2) * kW + kW / 2], ColorNear(0xFF000000u, 2));
+}
+
+struct PVertex {
+  float x, y, z;
+};
+
+TEST_F(PixelTest, CameraSpaceTexgenWithTextureTransform) {
+  // Quadrant colours: top-left red, top-right green, bottom-left blue, bottom-right white.
+  IDirect3DTexture9* tex = MakeArgb(2, 2, [](UINT x, UINT y) -> DWORD {
+    static const DWORD c[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    return c[y * 2 + x];
+  });
+  // Camera-space (x, y) in [-1, 1] -> (u, v) = (x/2 + 1/2, -y/2 + 1/2); rows for (x,y,z,1).
+  D3DMATRIX m{};
+  m._11 = 0.5f;
+  m._22 = -0.5f;
+  m._41 = 0.5f;
+  m._42 = 0.5f;
+  dev_->SetTransform(D3DTS_TEXTURE1, &m);
+  dev_->SetTexture(1, tex);
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  dev_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  dev_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION | 1);
+  dev_->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+  dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  std::vector<PVertex> v = {{-1, -1, 0.5f}, {-1, 1, 0.5f}, {1, -1, 0.5f}, {1, 1, 0.5f}};
+  ASSERT_EQ(DrawVertices(D3DFVF_XYZ, v, D3DPT_TRIANGLESTRIP, 2), D3D_OK);
+  auto px = Read();
+  EXPECT_EQ(At(px, 4, 4), 0xFFFF0000u);
+  EXPECT_EQ(At(px, kW - 4, 4), 0xFF00FF00u);
+  EXPECT_EQ(At(px, 4, kH - 4), 0xFF0000FFu);
+  EXPECT_EQ(At(px, kW - 4, kH - 4), 0xFFFFFFFFu);
+  dev_->SetTexture(1, nullptr);
+  tex->Release();
+}
+
+struct FormatCase {
+  D3DFORMAT format;
+  BYTE texel[4];
+  UINT bytes;
+  DWORD expected;
+};
+
+TEST_F(PixelTest, FormatsSampleAsDirect3DDefinesThem) {
+  const FormatCase cases[] = {
+      {D3DFMT_A8, {0x80}, 1, 0x80000000},
+      {D3DFMT_L8, {0x60}, 1, 0xFF606060},
+      {D3DFMT_X8R8G8B8, {0x10, 0x20, 0x30, 0x00}, 4, 0xFF302010},
+      {D3DFMT_A8R8G8B8, {0x10, 0x20, 0x30, 0x40}, 4, 0x40302010},
+      // Signed: U = +64/127, V = -64/127 (clamped to 0 in the target); B and A are one.
+      {D3DFMT_V8U8, {0x40, 0xC0}, 2, Argb(0xFF, 129, 0, 0xFF)},
+      {D3DFMT_V16U16, {0x00, 0x40, 0x00, 0x20}, 4, Argb(0xFF, 128, 64, 0xFF)},
+  };
+  IDirect3DTexture9* t = nullptr;
+  IDirect3DSurface9* s = nullptr;
+  MakeTarget(4, 4, &t, &s);
+  dev_->SetRenderTarget(0, s);
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  for (const FormatCase& c : cases) {
+    IDirect3DTexture9* tex = MakeTexture(2, 2, c.format, [&c](BYTE* row, UINT x, UINT) {
+      std::memcpy(row + x * c.bytes, c.texel, c.bytes);
+    });
+    ASSERT_NE(tex, nullptr) << c.format;
+    dev_->SetTexture(0, tex);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    DrawQuad(0, 0, 4, 4);
+    EXPECT_THAT(Read(s), Each(ColorNear(c.expected, 2))) << "format " << c.format;
+    dev_->SetTexture(0, nullptr);
+    tex->Release();
+  }
+  s->Release();
+  t->Release();
+}
+
+struct CullCase {
+  DWORD mode;
+  bool clockwise;  // on screen, y down
+  bool drawn;
+};
+
+TEST_F(PixelTest, CullModesFollowScreenWindingForBothVertexKinds) {
+  const CullCase cases[] = {
+      {D3DCULL_NONE, true, true},  {D3DCULL_NONE, false, true}, {D3DCULL_CCW, true, true},
+      {D3DCULL_CCW, false, false}, {D3DCULL_CW, true, false},   {D3DCULL_CW, false, true},
+  };
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  struct CVertex {
+    float x, y, z;
+    D3DCOLOR c;
+  };
+  for (const CullCase& c : cases) {
+    // Screen points: top-left, top-right, bottom-left is clockwise on screen.
+    const float sx[3] = {0, kW, 0}, sy[3] = {0, 0, kH};
+    const int order[3] = {0, c.clockwise ? 1 : 2, c.clockwise ? 2 : 1};
+    dev_->SetRenderState(D3DRS_CULLMODE, c.mode);
+    for (bool pretransformed : {true, false}) {
+      dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+      if (pretransformed) {
+        std::vector<TlVertex> v;
+        for (int i : order) v.push_back({sx[i] - 0.5f, sy[i] - 0.5f, 0.5f, 1.0f, 0xFFFFFFFF, 0, 0});
+        ASSERT_EQ(DrawVertices(kTlFvf, v, D3DPT_TRIANGLELIST, 1), D3D_OK);
+      } else {
+        std::vector<CVertex> v;
+        for (int i : order)
+          v.push_back({2.0f * sx[i] / kW - 1.0f, 1.0f - 2.0f * sy[i] / kH, 0.5f, 0xFFFFFFFF});
+        ASSERT_EQ(DrawVertices(D3DFVF_XYZ | D3DFVF_DIFFUSE, v, D3DPT_TRIANGLELIST, 1), D3D_OK);
+      }
+      EXPECT_EQ(Read()[5 * kW + 5] == 0xFFFFFFFFu, c.drawn)
+          << "cull " << c.mode << " clockwise " << c.clockwise << " pretransformed " << pretransformed;
+    }
+  }
+}
+
+TEST_F(PixelTest, DepthTestKeepsTheNearerSurface) {
+  dev_->SetRenderState(D3DRS_ZENABLE, TRUE);
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  auto quad = [&](float z, D3DCOLOR c) {
+    std::vector<TlVertex> v = {{-0.5f, kH - 0.5f, z, 1, c, 0, 0}, {-0.5f, -0.5f, z, 1, c, 0, 0},
+                               {kW - 0.5f, kH - 0.5f, z, 1, c, 0, 0}, {kW - 0.5f, -0.5f, z, 1, c, 0, 0}};
+    ASSERT_EQ(DrawVertices(kTlFvf, v, D3DPT_TRIANGLESTRIP, 2), D3D_OK);
+  };
+  quad(0.3f, 0xFFFF0000);
+  quad(0.6f, 0xFF00FF00);  // behind: rejected
+  EXPECT_EQ(Read()[0], 0xFFFF0000u);
+  dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  quad(0.6f, 0xFF0000FF);  // no test: drawn
+  EXPECT_EQ(Read()[0], 0xFF0000FFu);
+}
+
+}  // namespace
+}  // namespace sw::d3d9::testing
