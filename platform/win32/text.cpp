@@ -164,7 +164,7 @@ double FormatArg::AsDouble() const {
 
 namespace {
 
-struct Spec {
+struct Directive {
   bool left = false;
   bool zero = false;
   int width = 0;
@@ -174,17 +174,17 @@ struct Spec {
 
 void AppendAscii(std::u16string& out, std::string_view s) { out.append(s.begin(), s.end()); }
 
-void Pad(std::u16string& out, std::u16string_view body, const Spec& spec, bool numeric) {
-  const std::size_t width = static_cast<std::size_t>(spec.width);
+void Pad(std::u16string& out, std::u16string_view body, const Directive& directive, bool numeric) {
+  const std::size_t width = static_cast<std::size_t>(directive.width);
   if (body.size() >= width) {
     out.append(body);
     return;
   }
   const std::size_t fill = width - body.size();
-  if (spec.left) {
+  if (directive.left) {
     out.append(body);
     out.append(fill, u' ');
-  } else if (spec.zero && numeric) {
+  } else if (directive.zero && numeric) {
     std::size_t sign = (!body.empty() && (body[0] == u'-' || body[0] == u'+')) ? 1 : 0;
     out.append(body.substr(0, sign));
     out.append(fill, u'0');
@@ -233,15 +233,15 @@ std::u16string FormatWideArgs(std::u16string_view format, std::initializer_list<
       continue;
     }
     const std::size_t start = i++;
-    Spec spec;
+    Directive directive;
     for (; i < format.size() && (format[i] == u'-' || format[i] == u'0'); ++i)
-      (format[i] == u'-' ? spec.left : spec.zero) = true;
+      (format[i] == u'-' ? directive.left : directive.zero) = true;
     for (; i < format.size() && format[i] >= u'0' && format[i] <= u'9'; ++i)
-      spec.width = std::min(spec.width * 10 + (format[i] - u'0'), 4096);
+      directive.width = std::min(directive.width * 10 + (format[i] - u'0'), 4096);
     if (i < format.size() && format[i] == u'.') {
-      spec.precision = 0;
+      directive.precision = 0;
       for (++i; i < format.size() && format[i] >= u'0' && format[i] <= u'9'; ++i)
-        spec.precision = std::min(spec.precision * 10 + (format[i] - u'0'), 300);
+        directive.precision = std::min(directive.precision * 10 + (format[i] - u'0'), 300);
     }
     // Length modifiers change nothing here: arguments carry their own size.
     while (i < format.size() && (format[i] == u'l' || format[i] == u'h' || format[i] == u'I' ||
@@ -251,15 +251,15 @@ std::u16string FormatWideArgs(std::u16string_view format, std::initializer_list<
       out.append(format.substr(start));
       break;
     }
-    spec.conv = format[i++];
+    directive.conv = format[i++];
     const std::u16string_view asWritten = format.substr(start, i - start);
-    if (spec.conv == u'%') {
+    if (directive.conv == u'%') {
       out.push_back(u'%');
       continue;
     }
-    const bool known = spec.conv == u'd' || spec.conv == u'i' || spec.conv == u'u' ||
-                       spec.conv == u'x' || spec.conv == u'X' || spec.conv == u's' ||
-                       spec.conv == u'c' || spec.conv == u'f';
+    const bool known = directive.conv == u'd' || directive.conv == u'i' || directive.conv == u'u' ||
+                       directive.conv == u'x' || directive.conv == u'X' || directive.conv == u's' ||
+                       directive.conv == u'c' || directive.conv == u'f';
     if (!known || next == args.end()) {
       out.append(asWritten);
       continue;
@@ -267,16 +267,16 @@ std::u16string FormatWideArgs(std::u16string_view format, std::initializer_list<
     const FormatArg& arg = *next++;
     if (arg.kind() == FormatArg::Kind::kText) {
       std::u16string_view t = arg.text();
-      if (spec.conv == u's' && spec.precision >= 0) t = t.substr(0, static_cast<std::size_t>(spec.precision));
-      Pad(out, t, spec, false);
+      if (directive.conv == u's' && directive.precision >= 0) t = t.substr(0, static_cast<std::size_t>(directive.precision));
+      Pad(out, t, directive, false);
       continue;
     }
-    switch (spec.conv) {
+    switch (directive.conv) {
       case u'd':
       case u'i': {
         long long v = arg.AsSigned();
         unsigned long long mag = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-        Pad(out, Integer(mag, v < 0, 10, false, spec.precision), spec, spec.precision < 0);
+        Pad(out, Integer(mag, v < 0, 10, false, directive.precision), directive, directive.precision < 0);
         break;
       }
       case u'u':
@@ -287,26 +287,26 @@ std::u16string FormatWideArgs(std::u16string_view format, std::initializer_list<
         // its 32-bit pattern.
         if (arg.kind() == FormatArg::Kind::kSigned && arg.AsSigned() >= INT32_MIN && arg.AsSigned() <= INT32_MAX)
           v = static_cast<std::uint32_t>(arg.AsSigned());
-        Pad(out, Integer(v, false, spec.conv == u'u' ? 10 : 16, spec.conv == u'X', spec.precision), spec,
-            spec.precision < 0);
+        Pad(out, Integer(v, false, directive.conv == u'u' ? 10 : 16, directive.conv == u'X', directive.precision), directive,
+            directive.precision < 0);
         break;
       }
       case u'c': {
         const char16_t ch = static_cast<char16_t>(arg.AsUnsigned());
-        Pad(out, std::u16string_view(&ch, 1), spec, false);
+        Pad(out, std::u16string_view(&ch, 1), directive, false);
         break;
       }
       case u'f':
-        Pad(out, Fixed(arg.AsDouble(), spec.precision < 0 ? 6 : spec.precision), spec, true);
+        Pad(out, Fixed(arg.AsDouble(), directive.precision < 0 ? 6 : directive.precision), directive, true);
         break;
       case u's': {
         // A number given for text prints as a number.
         if (arg.kind() == FormatArg::Kind::kUnsigned) {
-          Pad(out, Integer(arg.AsUnsigned(), false, 10, false, -1), spec, false);
+          Pad(out, Integer(arg.AsUnsigned(), false, 10, false, -1), directive, false);
         } else {
           const long long v = arg.AsSigned();
           Pad(out, Integer(v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v),
-                           v < 0, 10, false, -1), spec, false);
+                           v < 0, 10, false, -1), directive, false);
         }
         break;
       }
