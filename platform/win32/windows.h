@@ -6,6 +6,7 @@
 #include "platform/win32/crt.h"
 #include "platform/win32/file.h"
 #include "platform/win32/guid.h"
+#include "platform/win32/mmio.h"
 #include "platform/win32/process.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/resource.h"

@@ -1,0 +1,301 @@
+#include "platform/dsound/dsound.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "platform/dsound/sample_decode.h"
+#include "platform/dsound/sound_mixer.h"
+
+namespace {
+
+class MixerLock {
+ public:
+  explicit MixerLock(SoundMixer& m) : m_(m) { m_.Lock(); }
+  ~MixerLock() { m_.Unlock(); }
+  MixerLock(const MixerLock&) = delete;
+  MixerLock& operator=(const MixerLock&) = delete;
+
+ private:
+  SoundMixer& m_;
+};
+
+HRESULT FillCaps(LPDSBCAPS caps, DWORD flags, DWORD bytes) {
+  if (!caps || caps->dwSize != sizeof(DSBCAPS)) return DSERR_INVALIDPARAM;
+  caps->dwFlags = (flags & ~DSBCAPS_LOCHARDWARE) | DSBCAPS_LOCSOFTWARE;
+  caps->dwBufferBytes = bytes;
+  caps->dwUnlockTransferRate = 0;
+  caps->dwPlayCpuOverhead = 0;
+  return DS_OK;
+}
+
+bool VolumeInRange(LONG v) { return v >= DSBVOLUME_MIN && v <= DSBVOLUME_MAX; }
+bool PanInRange(LONG p) { return p >= DSBPAN_LEFT && p <= DSBPAN_RIGHT; }
+
+// The primary buffer: its volume is the master gain; Play and Stop only record a state,
+// the secondary buffers sound either way. It has no sample memory of its own to lock.
+class PrimaryBuffer final : public ComObject<IDirectSoundBuffer> {
+ public:
+  PrimaryBuffer(std::shared_ptr<SoundMixer> mixer, DWORD flags) : mixer_(std::move(mixer)), flags_(flags) {}
+
+  HRESULT GetCaps(LPDSBCAPS caps) override { return FillCaps(caps, flags_, 0); }
+  HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override {
+    if (play) *play = 0;
+    if (write) *write = 0;
+    return DS_OK;
+  }
+  HRESULT GetVolume(LPLONG volume) override {
+    if (!volume) return DSERR_INVALIDPARAM;
+    if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
+    MixerLock lock(*mixer_);
+    *volume = mixer_->masterLevel;
+    return DS_OK;
+  }
+  // The primary buffer has a master volume only.
+  HRESULT GetPan(LPLONG) override { return DSERR_CONTROLUNAVAIL; }
+  HRESULT SetPan(LONG) override { return DSERR_CONTROLUNAVAIL; }
+  HRESULT GetStatus(LPDWORD status) override {
+    if (!status) return DSERR_INVALIDPARAM;
+    MixerLock lock(*mixer_);
+    *status = mixer_->primaryPlaying ? DSBSTATUS_PLAYING | DSBSTATUS_LOOPING : 0;
+    return DS_OK;
+  }
+  HRESULT Lock(DWORD, DWORD, LPVOID*, LPDWORD, LPVOID*, LPDWORD, DWORD) override { return DSERR_PRIOLEVELNEEDED; }
+  HRESULT Unlock(LPVOID, DWORD, LPVOID, DWORD) override { return DSERR_INVALIDCALL; }
+  // The primary buffer always loops.
+  HRESULT Play(DWORD reserved1, DWORD priority, DWORD flags) override {
+    if (reserved1 || priority || !(flags & DSBPLAY_LOOPING)) return DSERR_INVALIDPARAM;
+    MixerLock lock(*mixer_);
+    mixer_->primaryPlaying = true;
+    return DS_OK;
+  }
+  HRESULT SetCurrentPosition(DWORD) override { return DSERR_INVALIDCALL; }
+  HRESULT SetVolume(LONG volume) override {
+    if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
+    if (!VolumeInRange(volume)) return DSERR_INVALIDPARAM;
+    const float gain = GainOfLevel(volume);
+    MixerLock lock(*mixer_);
+    mixer_->masterLevel = volume;
+    mixer_->masterGain = gain;
+    return DS_OK;
+  }
+  HRESULT Stop() override {
+    MixerLock lock(*mixer_);
+    mixer_->primaryPlaying = false;
+    return DS_OK;
+  }
+
+ private:
+  std::shared_ptr<SoundMixer> mixer_;
+  DWORD flags_;
+};
+
+// A secondary buffer: the sample bytes the caller locks and writes, and the mixer voice
+// that plays their decoded form, replaced at each Unlock.
+class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
+ public:
+  // Throws std::bad_alloc.
+  SecondaryBuffer(std::shared_ptr<SoundMixer> mixer, DWORD flags, const WAVEFORMATEX& format, DWORD bytes)
+      : mixer_(std::move(mixer)), flags_(flags), format_(format),
+        bytes_(bytes, format.wBitsPerSample == 8 ? 0x80 : 0) {
+    format_.cbSize = 0;
+    voice_.frameCount = bytes / format.nBlockAlign;
+    voice_.frames.assign(2 * voice_.frameCount, 0.0f);
+    voice_.step = (std::uint64_t{format.nSamplesPerSec} << 32) / static_cast<std::uint64_t>(mixer_->OutputRate());
+    MixerLock lock(*mixer_);
+    mixer_->AddVoice(&voice_);
+  }
+  ~SecondaryBuffer() override {
+    MixerLock lock(*mixer_);
+    mixer_->RemoveVoice(&voice_);
+  }
+
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (object && riid == IID_IDirectSoundBuffer) {
+      *object = static_cast<IDirectSoundBuffer*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return ComObject<IDirectSoundBuffer8>::QueryInterface(riid, object);
+  }
+
+  HRESULT GetCaps(LPDSBCAPS caps) override { return FillCaps(caps, flags_, Size()); }
+  HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override {
+    DWORD at;
+    {
+      MixerLock lock(*mixer_);
+      at = static_cast<DWORD>(voice_.position >> 32) * format_.nBlockAlign;
+    }
+    if (play) *play = at;
+    if (write) *write = at;
+    return DS_OK;
+  }
+  HRESULT GetVolume(LPLONG volume) override {
+    if (!volume) return DSERR_INVALIDPARAM;
+    if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
+    *volume = volume_;
+    return DS_OK;
+  }
+  HRESULT GetPan(LPLONG pan) override {
+    if (!pan) return DSERR_INVALIDPARAM;
+    if (!(flags_ & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
+    *pan = pan_;
+    return DS_OK;
+  }
+  HRESULT GetStatus(LPDWORD status) override {
+    if (!status) return DSERR_INVALIDPARAM;
+    MixerLock lock(*mixer_);
+    *status = voice_.playing ? DSBSTATUS_PLAYING | (voice_.looping ? DSBSTATUS_LOOPING : 0) : 0;
+    return DS_OK;
+  }
+
+  HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* part1, LPDWORD bytes1, LPVOID* part2, LPDWORD bytes2,
+               DWORD flags) override {
+    if (!part1 || !bytes1) return DSERR_INVALIDPARAM;
+    const DWORD size = Size();
+    if (flags & DSBLOCK_ENTIREBUFFER) {
+      offset = 0;
+      bytes = size;
+    } else if (flags & DSBLOCK_FROMWRITECURSOR) {
+      GetCurrentPosition(nullptr, &offset);
+    }
+    if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
+    const DWORD first = std::min(bytes, size - offset), second = bytes - first;
+    if (second && (!part2 || !bytes2)) return DSERR_INVALIDPARAM;
+    *part1 = bytes_.data() + offset;
+    *bytes1 = first;
+    if (part2) *part2 = second ? bytes_.data() : nullptr;
+    if (bytes2) *bytes2 = second;
+    return DS_OK;
+  }
+  HRESULT Unlock(LPVOID part1, DWORD bytes1, LPVOID part2, DWORD bytes2) override {
+    if (!Within(part1, bytes1) || (part2 && (part2 != bytes_.data() || !Within(part2, bytes2))))
+      return DSERR_INVALIDPARAM;
+    std::vector<float> decoded;
+    try {
+      decoded.resize(2 * voice_.frameCount);
+    } catch (const std::bad_alloc&) {
+      return DSERR_OUTOFMEMORY;
+    }
+    DecodeToStereo(format_, bytes_.data(), voice_.frameCount, decoded.data());
+    {
+      MixerLock lock(*mixer_);
+      voice_.frames.swap(decoded);
+    }
+    return DS_OK;  // the previous frames are freed here, outside the lock
+  }
+
+  HRESULT Play(DWORD reserved1, DWORD priority, DWORD flags) override {
+    if (reserved1 || priority) return DSERR_INVALIDPARAM;
+    MixerLock lock(*mixer_);
+    voice_.playing = true;
+    voice_.looping = flags & DSBPLAY_LOOPING;
+    return DS_OK;
+  }
+  HRESULT SetCurrentPosition(DWORD position) override {
+    if (position >= Size()) return DSERR_INVALIDPARAM;
+    MixerLock lock(*mixer_);
+    voice_.position = std::uint64_t{position / format_.nBlockAlign} << 32;
+    return DS_OK;
+  }
+  HRESULT SetVolume(LONG volume) override {
+    if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
+    if (!VolumeInRange(volume)) return DSERR_INVALIDPARAM;
+    volume_ = volume;
+    ApplyGains();
+    return DS_OK;
+  }
+  HRESULT SetPan(LONG pan) override {
+    if (!(flags_ & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
+    if (!PanInRange(pan)) return DSERR_INVALIDPARAM;
+    pan_ = pan;
+    ApplyGains();
+    return DS_OK;
+  }
+  HRESULT Stop() override {
+    MixerLock lock(*mixer_);
+    voice_.playing = false;
+    return DS_OK;
+  }
+
+ private:
+  DWORD Size() const { return static_cast<DWORD>(bytes_.size()); }
+  bool Within(LPVOID p, DWORD n) const {
+    const BYTE* b = static_cast<const BYTE*>(p);
+    return b >= bytes_.data() && b <= bytes_.data() + bytes_.size() &&
+           n <= static_cast<std::size_t>(bytes_.data() + bytes_.size() - b);
+  }
+  void ApplyGains() {
+    const float gain = GainOfLevel(volume_);
+    const float left = gain * (pan_ > 0 ? GainOfLevel(-pan_) : 1.0f);
+    const float right = gain * (pan_ < 0 ? GainOfLevel(pan_) : 1.0f);
+    MixerLock lock(*mixer_);
+    voice_.gainLeft = left;
+    voice_.gainRight = right;
+  }
+
+  std::shared_ptr<SoundMixer> mixer_;
+  DWORD flags_;
+  WAVEFORMATEX format_;
+  std::vector<BYTE> bytes_;  // main thread only; the mixer reads voice_.frames
+  SoundVoice voice_;
+  LONG volume_ = 0;
+  LONG pan_ = 0;
+};
+
+class DirectSound final : public ComObject<IDirectSound8> {
+ public:
+  explicit DirectSound(std::shared_ptr<SoundMixer> mixer) : mixer_(std::move(mixer)) {}
+
+  HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer) override {
+    if (!buffer) return DSERR_INVALIDPARAM;
+    *buffer = nullptr;
+    if (outer) return DSERR_NOAGGREGATION;
+    if (!desc || (desc->dwSize != kDsBufferDescSizeWin32 && desc->dwSize != sizeof(DSBUFFERDESC)))
+      return DSERR_INVALIDPARAM;
+    try {
+      if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) {
+        if (desc->dwBufferBytes != 0 || desc->lpwfxFormat) return DSERR_INVALIDPARAM;
+        *buffer = new PrimaryBuffer(mixer_, desc->dwFlags);
+        return DS_OK;
+      }
+      if (!desc->lpwfxFormat) return DSERR_INVALIDPARAM;
+      const WAVEFORMATEX format = *desc->lpwfxFormat;
+      if (!IsPlayableWaveFormat(format)) return DSERR_BADFORMAT;
+      if (desc->dwBufferBytes < DSBSIZE_MIN || desc->dwBufferBytes > DSBSIZE_MAX ||
+          desc->dwBufferBytes < format.nBlockAlign)
+        return DSERR_INVALIDPARAM;
+      *buffer = new SecondaryBuffer(mixer_, desc->dwFlags, format, desc->dwBufferBytes);
+      return DS_OK;
+    } catch (const std::bad_alloc&) {
+      return DSERR_OUTOFMEMORY;
+    }
+  }
+
+  HRESULT SetCooperativeLevel(HWND, DWORD level) override {
+    return level >= DSSCL_NORMAL && level <= DSSCL_WRITEPRIMARY ? DS_OK : DSERR_INVALIDPARAM;
+  }
+
+ private:
+  std::shared_ptr<SoundMixer> mixer_;
+};
+
+}  // namespace
+
+HRESULT CreateDirectSoundOnMixer(std::shared_ptr<SoundMixer> mixer, IDirectSound8** ds) {
+  if (!ds) return DSERR_INVALIDPARAM;
+  *ds = nullptr;
+  if (!mixer) return DSERR_NODRIVER;
+  *ds = new (std::nothrow) DirectSound(std::move(mixer));
+  return *ds ? DS_OK : DSERR_OUTOFMEMORY;
+}
+
+HRESULT DirectSoundCreate8(LPCGUID device, LPDIRECTSOUND8* ds, LPUNKNOWN outer) {
+  if (!ds) return DSERR_INVALIDPARAM;
+  *ds = nullptr;
+  if (outer) return DSERR_NOAGGREGATION;
+  if (device) return DSERR_NODRIVER;  // only the default output exists
+  return CreateDirectSoundOnMixer(SoundMixer::OpenDevice(), ds);
+}
