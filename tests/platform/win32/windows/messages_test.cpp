@@ -180,6 +180,27 @@ TEST_F(WindowTest, TimersOfADestroyedWindowStop) {
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
 }
 
+UINT_PTR g_firedTimer = 0;
+
+TEST_F(WindowTest, ThreadTimerCallsItsProcedure) {
+  UINT_PTR id = SetTimer(nullptr, 0, 10, [](HWND hwnd, UINT message, UINT_PTR timer, DWORD) {
+    EXPECT_EQ(hwnd, nullptr);
+    EXPECT_EQ(message, WM_TIMER);
+    g_firedTimer = timer;
+  });
+  ASSERT_NE(id, 0u);
+  UINT_PTR second = SetTimer(nullptr, 0, 10, nullptr);  // a second thread timer, a new id
+  EXPECT_NE(second, id);
+  EXPECT_TRUE(KillTimer(nullptr, second));
+  MSG msg;
+  ASSERT_EQ(GetMessageW(&msg, nullptr, 0, 0), 1);
+  EXPECT_EQ(msg.message, WM_TIMER);
+  EXPECT_EQ(msg.wParam, id);
+  DispatchMessageW(&msg);
+  EXPECT_EQ(g_firedTimer, id);
+  EXPECT_TRUE(KillTimer(nullptr, id));
+}
+
 TEST_F(WindowTest, ThreadMessagesReachNoProcedure) {
   HWND hwnd = MakeTopLevel();
   ASSERT_TRUE(PostMessageW(nullptr, WM_USER + 1, 5, 6));
