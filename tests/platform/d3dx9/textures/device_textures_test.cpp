@@ -1,0 +1,156 @@
+// The texture functions on the OpenGL device: loaded pictures draw with their own pixels,
+// and render targets (which cannot be locked) are read through the device.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "platform/d3dx9/d3dx9.h"
+#include "platform/win32/sdl_window.h"
+#include "tests/platform/d3dx9/images/test_pictures.h"
+
+using namespace testpics;
+
+namespace {
+
+class DeviceTextures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(EnsureSdlVideo());
+    // The OpenGL attributes are chosen when Direct3D starts, before any window is made.
+    d3d_ = ComPtr<IDirect3D9>(Direct3DCreate9(D3D_SDK_VERSION));
+    ASSERT_TRUE(d3d_);
+    window_ = SDL_CreateWindow("d3dx", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    pp.hDeviceWindow = HwndFromSdlWindow(window_);
+    pp.Windowed = TRUE;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow,
+                                 D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, dev_.ReleaseAndGetAddressOf()),
+              S_OK);
+  }
+  void TearDown() override {
+    dev_.Reset();
+    d3d_.Reset();
+    if (window_) {
+      ForgetSdlWindow(window_);
+      SDL_DestroyWindow(window_);
+    }
+  }
+
+  ComPtr<IDirect3DTexture9> Target(UINT w, UINT h) {
+    ComPtr<IDirect3DTexture9> t;
+    EXPECT_EQ(dev_->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                  t.ReleaseAndGetAddressOf(), nullptr),
+              S_OK);
+    return t;
+  }
+  static ComPtr<IDirect3DSurface9> Level0(IDirect3DTexture9* t) {
+    ComPtr<IDirect3DSurface9> s;
+    EXPECT_EQ(t->GetSurfaceLevel(0, s.ReleaseAndGetAddressOf()), S_OK);
+    return s;
+  }
+  // Copies a render target into a managed A8R8G8B8 texture through D3DX and returns its
+  // pixels (B, G, R, A), top row first.
+  Bytes ReadBack(IDirect3DTexture9* target, UINT w, UINT h) {
+    IDirect3DTexture9* copy = nullptr;
+    EXPECT_EQ(D3DXCreateTexture(dev_.Get(), w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &copy), S_OK);
+    ComPtr<IDirect3DTexture9> hold(copy);
+    EXPECT_EQ(D3DXLoadSurfaceFromSurface(Level0(copy).Get(), nullptr, nullptr, Level0(target).Get(),
+                                         nullptr, nullptr, D3DX_FILTER_NONE, 0),
+              S_OK);
+    D3DLOCKED_RECT lr{};
+    Bytes out;
+    if (FAILED(copy->LockRect(0, &lr, nullptr, D3DLOCK_READONLY))) return out;
+    for (UINT y = 0; y < h; ++y) {
+      const BYTE* row = static_cast<const BYTE*>(lr.pBits) + size_t{y} * lr.Pitch;
+      out.insert(out.end(), row, row + w * 4);
+    }
+    copy->UnlockRect(0);
+    return out;
+  }
+
+  SDL_Window* window_ = nullptr;
+  ComPtr<IDirect3D9> d3d_;
+  ComPtr<IDirect3DDevice9> dev_;
+};
+
+TEST_F(DeviceTextures, LoadedPictureDrawsItsPixels) {
+  // 2 x 2 picture: red, green / blue, white; loaded unscaled into a 2 x 2 texture.
+  Bytes png = Png(2, 2, {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255});
+  IDirect3DTexture9* tex = nullptr;
+  D3DXIMAGE_INFO info{};
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(dev_.Get(), png.data(), UINT(png.size()), D3DX_DEFAULT,
+                                                D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                                D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, &info, nullptr, &tex),
+            S_OK);
+  ComPtr<IDirect3DTexture9> hold(tex);
+
+  // Draw it magnified 8 times into a 16 x 16 target and look at the middle of each block.
+  auto target = Target(16, 16);
+  ComPtr<IDirect3DSurface9> saved;
+  dev_->GetRenderTarget(0, saved.ReleaseAndGetAddressOf());
+  ASSERT_EQ(dev_->SetRenderTarget(0, Level0(target.Get()).Get()), S_OK);
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(dev_->BeginScene(), S_OK);
+  struct Vertex {
+    float x, y, z, rhw, u, v;
+  };
+  const Vertex quad[4] = {{0, 16, 0, 1, 0, 1}, {0, 0, 0, 1, 0, 0}, {16, 16, 0, 1, 1, 1}, {16, 0, 0, 1, 1, 0}};
+  dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  dev_->SetTexture(0, tex);
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  dev_->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+  ASSERT_EQ(dev_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), S_OK);
+  dev_->EndScene();
+  dev_->SetTexture(0, nullptr);
+  dev_->SetRenderTarget(0, saved.Get());
+
+  Bytes px = ReadBack(target.Get(), 16, 16);
+  ASSERT_EQ(px.size(), 16u * 16 * 4);
+  auto at = [&](int x, int y) { return Bytes(px.begin() + (y * 16 + x) * 4, px.begin() + (y * 16 + x) * 4 + 3); };
+  EXPECT_EQ(at(4, 4), (Bytes{0, 0, 255}));
+  EXPECT_EQ(at(12, 4), (Bytes{0, 255, 0}));
+  EXPECT_EQ(at(4, 12), (Bytes{255, 0, 0}));
+  EXPECT_EQ(at(12, 12), (Bytes{255, 255, 255}));
+}
+
+TEST_F(DeviceTextures, RenderTargetsAreCopiedConvertedAndSaved) {
+  auto target = Target(8, 8);
+  ComPtr<IDirect3DSurface9> saved;
+  dev_->GetRenderTarget(0, saved.ReleaseAndGetAddressOf());
+  ASSERT_EQ(dev_->SetRenderTarget(0, Level0(target.Get()).Get()), S_OK);
+  ASSERT_EQ(dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF8000, 1.0f, 0), S_OK);
+  dev_->SetRenderTarget(0, saved.Get());
+
+  // Into a signed texture of another size: red 1 -> U +1, green 0.5 -> V 0.
+  IDirect3DTexture9* bump = nullptr;
+  ASSERT_EQ(D3DXCreateTexture(dev_.Get(), 4, 4, 0, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &bump), S_OK);
+  ComPtr<IDirect3DTexture9> holdBump(bump);
+  ASSERT_EQ(D3DXLoadSurfaceFromSurface(Level0(bump).Get(), nullptr, nullptr, Level0(target.Get()).Get(),
+                                       nullptr, nullptr, D3DX_FILTER_TRIANGLE, 0),
+            S_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(bump->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), S_OK);
+  const BYTE* uv = static_cast<const BYTE*>(lr.pBits) + lr.Pitch * 3 + 2 * 3;
+  EXPECT_EQ(uv[0], 0x7F);
+  EXPECT_NEAR(static_cast<signed char>(uv[1]), 0, 1);
+  bump->UnlockRect(0);
+
+  // Saved as DDS, the target's pixels come back.
+  ID3DXBuffer* buf = nullptr;
+  ASSERT_EQ(D3DXSaveTextureToFileInMemory(&buf, D3DXIFF_DDS, target.Get(), nullptr), S_OK);
+  ComPtr<ID3DXBuffer> holdBuf(buf);
+  sw::image::Image img;
+  ASSERT_EQ(sw::image::DecodeImage(buf->GetBufferPointer(), buf->GetBufferSize(), &img), S_OK);
+  EXPECT_EQ(img.Width(), 8u);
+  EXPECT_EQ(img.levels[0].pixels.size(), 8u * 8 * 4);
+  EXPECT_EQ(Bytes(img.levels[0].pixels.begin(), img.levels[0].pixels.begin() + 4), (Bytes{0x00, 0x80, 0xFF, 0xFF}));
+}
+
+}  // namespace
