@@ -95,4 +95,42 @@ TEST_F(MonitorTest, MonitorInfoAndWindows) {
   EXPECT_EQ(MonitorFromWindow(onSecond, MONITOR_DEFAULTTONEAREST), Monitor(2));
 }
 
+// The way the saver opens its full-screen windows: one per attached display, over
+// exactly the monitor's rectangle, the first owning the others.
+TEST_F(MonitorTest, FullScreenWindowsCoverTheirMonitors) {
+  DISPLAY_DEVICEW dd{};
+  dd.cb = sizeof(dd);
+  HWND first = nullptr;
+  int made = 0;
+  for (DWORD i = 0; EnumDisplayDevicesW(nullptr, i, &dd, 0); ++i) {
+    ASSERT_TRUE(dd.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP);
+    DEVMODEW dm{};
+    dm.dmSize = sizeof(dm);
+    ASSERT_TRUE(EnumDisplaySettingsW(dd.DeviceName, ENUM_CURRENT_SETTINGS, &dm));
+    RECT rect{dm.dmPosition.x, dm.dmPosition.y, dm.dmPosition.x + LONG(dm.dmPelsWidth),
+              dm.dmPosition.y + LONG(dm.dmPelsHeight)};
+    HMONITOR monitor = MonitorFromRect(&rect, MONITOR_DEFAULTTONULL);
+    ASSERT_EQ(monitor, Monitor(i + 1));
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetMonitorInfoW(monitor, &info));
+    const RECT& m = info.rcMonitor;
+    HWND hwnd = Make(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, m.left, m.top, m.right - m.left,
+                     m.bottom - m.top, first);
+    ASSERT_TRUE(hwnd);
+    if (!first) first = hwnd;
+    ASSERT_TRUE(SetWindowPos(hwnd, HWND_TOPMOST, m.left, m.top, m.right - m.left,
+                             m.bottom - m.top, SWP_NOACTIVATE));
+    RECT placed;
+    ASSERT_TRUE(GetWindowRect(hwnd, &placed));
+    EXPECT_EQ(placed.left, m.left);
+    EXPECT_EQ(placed.top, m.top);
+    EXPECT_EQ(placed.right, m.right);
+    EXPECT_EQ(placed.bottom, m.bottom);
+    EXPECT_EQ(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), monitor);
+    ++made;
+  }
+  EXPECT_EQ(made, 3);
+}
+
 }  // namespace
