@@ -95,6 +95,32 @@ TEST_F(MonitorTest, MonitorInfoAndWindows) {
   EXPECT_EQ(MonitorFromWindow(onSecond, MONITOR_DEFAULTTONEAREST), Monitor(2));
 }
 
+TEST(SdlDisplays, DevicesAndMonitorsMirrorSdl) {
+  unsetenv("SCENEWEAVER_DISPLAYS");
+  ASSERT_TRUE(EnsureSdlVideo());
+  int count = SDL_GetNumVideoDisplays();
+  ASSERT_GT(count, 0);
+  DISPLAY_DEVICEW dd{};
+  dd.cb = sizeof(dd);
+  for (int i = 0; i < count; ++i) {
+    ASSERT_TRUE(EnumDisplayDevicesW(nullptr, i, &dd, 0));
+    SDL_Rect b;
+    ASSERT_EQ(SDL_GetDisplayBounds(i, &b), 0);
+    EXPECT_EQ(Utf16ToUtf8(dd.DeviceString), SDL_GetDisplayName(i));
+    EXPECT_EQ((dd.StateFlags & DISPLAY_DEVICE_PRIMARY_DEVICE) != 0, b.x == 0 && b.y == 0);
+    DEVMODEW dm{};
+    ASSERT_TRUE(EnumDisplaySettingsW(dd.DeviceName, ENUM_CURRENT_SETTINGS, &dm));
+    EXPECT_EQ(dm.dmPelsWidth, static_cast<DWORD>(b.w));
+    EXPECT_EQ(dm.dmPelsHeight, static_cast<DWORD>(b.h));
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetMonitorInfoW(Monitor(i + 1), &info));
+    EXPECT_EQ(info.rcMonitor.left, b.x);
+    EXPECT_EQ(info.rcMonitor.right, b.x + b.w);
+  }
+  EXPECT_FALSE(EnumDisplayDevicesW(nullptr, count, &dd, 0));
+}
+
 // The way the saver opens its full-screen windows: one per attached display, over
 // exactly the monitor's rectangle, the first owning the others.
 TEST_F(MonitorTest, FullScreenWindowsCoverTheirMonitors) {
