@@ -41,30 +41,31 @@ TEST(ImageDecoders, PngDecodesToArgbWithAlpha) {
 TEST(ImageDecoders, JpegDecodesToXrgb) {
   struct Case {
     const char* name;
-    bool grey, progressive;
+    JpegKind kind;
+    bool progressive;
+    Bytes sample;  // one pixel in the file's colour space
+    Bytes bgr;     // expected B, G, R
   };
-  for (Case c : {Case{"colour", false, false}, Case{"grey", true, false},
-                 Case{"progressive", false, true}}) {
+  const std::vector<Case> cases = {
+      {"colour", JpegKind::Rgb, false, {0xC8, 0x40, 0x20}, {0x20, 0x40, 0xC8}},
+      {"grey", JpegKind::Grey, false, {0x90}, {0x90, 0x90, 0x90}},
+      {"progressive", JpegKind::Rgb, true, {0xC8, 0x40, 0x20}, {0x20, 0x40, 0xC8}},
+      // Inverted CMYK: no cyan ink, full magenta and yellow, no black ink -> red.
+      {"cmyk", JpegKind::Cmyk, false, {0xFF, 0x00, 0x00, 0xFF}, {0x00, 0x00, 0xFF}},
+      {"cmyk half black", JpegKind::Cmyk, false, {0xFF, 0xFF, 0xFF, 0x80}, {0x80, 0x80, 0x80}},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int w = 16, h = 8;
     Bytes samples;
-    for (int i = 0; i < w * h; ++i) {
-      if (c.grey) {
-        samples.push_back(0x90);
-      } else {
-        Append(samples, {0xC8, 0x40, 0x20});
-      }
-    }
-    Image img = MustDecode(Jpeg(w, h, samples, c.grey, c.progressive));
+    for (int i = 0; i < w * h; ++i) samples.insert(samples.end(), c.sample.begin(), c.sample.end());
+    Image img = MustDecode(Jpeg(w, h, samples, c.kind, c.progressive));
     EXPECT_EQ(img.fileFormat, D3DXIFF_JPG);
     EXPECT_EQ(img.format, PixelFormat::X8R8G8B8);
     ASSERT_EQ(img.Width(), 16u);
     const Bytes& px = img.levels[0].pixels;
     for (size_t i = 0; i < px.size(); i += 4) {
-      int b = c.grey ? 0x90 : 0x20, g = c.grey ? 0x90 : 0x40, r = c.grey ? 0x90 : 0xC8;
-      ASSERT_NEAR(px[i], b, 3);
-      ASSERT_NEAR(px[i + 1], g, 3);
-      ASSERT_NEAR(px[i + 2], r, 3);
+      for (int k = 0; k < 3; ++k) ASSERT_NEAR(px[i + k], c.bgr[k], 3) << "byte " << i + k;
       ASSERT_EQ(px[i + 3], 0xFF);
     }
   }

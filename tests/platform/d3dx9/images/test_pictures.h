@@ -43,8 +43,11 @@ inline Bytes Png(int w, int h, const Bytes& bgra) {
   return out;
 }
 
-// rgb: w*h pixels, 3 bytes each (R, G, B), or 1 byte each when grey.
-inline Bytes Jpeg(int w, int h, const Bytes& samples, bool grey = false, bool progressive = false) {
+enum class JpegKind { Rgb, Grey, Cmyk };
+
+// samples: w*h pixels of R, G, B (Rgb), one grey byte (Grey) or C, M, Y, K stored the
+// way Adobe writers store them, as 255 - ink (Cmyk).
+inline Bytes Jpeg(int w, int h, const Bytes& samples, JpegKind kind, bool progressive = false) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -54,8 +57,8 @@ inline Bytes Jpeg(int w, int h, const Bytes& samples, bool grey = false, bool pr
   jpeg_mem_dest(&c, &mem, &size);
   c.image_width = w;
   c.image_height = h;
-  c.input_components = grey ? 1 : 3;
-  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  c.input_components = kind == JpegKind::Grey ? 1 : kind == JpegKind::Cmyk ? 4 : 3;
+  c.in_color_space = kind == JpegKind::Grey ? JCS_GRAYSCALE : kind == JpegKind::Cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 100, TRUE);
   if (progressive) jpeg_simple_progression(&c);
@@ -69,6 +72,10 @@ inline Bytes Jpeg(int w, int h, const Bytes& samples, bool grey = false, bool pr
   jpeg_destroy_compress(&c);
   std::free(mem);
   return out;
+}
+
+inline Bytes Jpeg(int w, int h, const Bytes& samples, bool grey = false, bool progressive = false) {
+  return Jpeg(w, h, samples, grey ? JpegKind::Grey : JpegKind::Rgb, progressive);
 }
 
 // TGA header for an image of the given type; pixel data is appended by the caller.
