@@ -1,7 +1,7 @@
 // The resource manifest: one resource a line, in UTF-8.
 //   # a comment: '#' not followed by a digit (blank lines are skipped too)
 //   DDS 107 scene/emberleaf.kvq     a file, its path relative to the manifest
-//   RCDATA 63 effects/waves.fxo     integer types: RCDATA, STRING, ICON, DIALOG,
+//   RCDATA 63 effects/waves.fxo     integer types (in capitals): RCDATA, STRING, ICON, DIALOG,
 //                                   GROUP_ICON or #<number>; any other name is a named type
 //   STRING 1000 "Vivarell"          inline text (quoted; \" \\ \n \t escapes), stored as UTF-8
 // Ids are 1..65535; a (type, id) pair may appear once.
