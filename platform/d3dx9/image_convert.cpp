@@ -125,19 +125,17 @@ void Write(PixelFormat f, const Rgba& c, BYTE* p) {
   }
 }
 
-// One pass of the separable filter along rows (stride 1) or columns.
-std::vector<Rgba> ResampleAxis(const std::vector<Rgba>& src, UINT sw, UINT sh, UINT dw, UINT dh,
-                               bool horizontal) {
-  const UINT sn = horizontal ? sw : sh, dn = horizontal ? dw : dh;
-  const UINT lines = horizontal ? sh : sw;
-  std::vector<Rgba> dst(size_t{dw} * dh);
+struct Tap {
+  UINT index;
+  float weight;
+};
+
+// For each of dn output samples, the source samples of a tent filter that widens with
+// the reduction, and their normalised weights; edges repeat the outermost sample.
+std::vector<std::vector<Tap>> Taps(UINT sn, UINT dn) {
+  std::vector<std::vector<Tap>> taps(dn);
   const float scale = float(sn) / float(dn);
   const float support = std::max(1.0f, scale);
-  struct Tap {
-    UINT index;
-    float weight;
-  };
-  std::vector<std::vector<Tap>> taps(dn);
   for (UINT d = 0; d < dn; ++d) {
     float centre = (float(d) + 0.5f) * scale - 0.5f;
     int lo = int(std::floor(centre - support)), hi = int(std::ceil(centre + support));
@@ -145,26 +143,42 @@ std::vector<Rgba> ResampleAxis(const std::vector<Rgba>& src, UINT sw, UINT sh, U
     for (int s = lo; s <= hi; ++s) {
       float w = 1.0f - std::fabs(float(s) - centre) / support;
       if (w <= 0) continue;
-      UINT idx = UINT(std::clamp(s, 0, int(sn) - 1));
-      taps[d].push_back({idx, w});
+      taps[d].push_back({UINT(std::clamp(s, 0, int(sn) - 1)), w});
       total += w;
     }
     for (Tap& t : taps[d]) t.weight /= total;
   }
-  for (UINT line = 0; line < lines; ++line) {
-    for (UINT d = 0; d < dn; ++d) {
-      Rgba acc;
-      for (const Tap& t : taps[d]) {
-        const Rgba& s = horizontal ? src[size_t{line} * sw + t.index] : src[size_t{t.index} * sw + line];
-        acc.r += s.r * t.weight;
-        acc.g += s.g * t.weight;
-        acc.b += s.b * t.weight;
-        acc.a += s.a * t.weight;
-      }
-      (horizontal ? dst[size_t{line} * dw + d] : dst[size_t{d} * dw + line]) = acc;
-    }
+  return taps;
+}
+
+void Accumulate(Rgba& acc, const Rgba& s, float w) {
+  acc.r += s.r * w;
+  acc.g += s.g * w;
+  acc.b += s.b * w;
+  acc.a += s.a * w;
+}
+
+// Scales row by row: each source row is filtered horizontally as it is read, and each
+// output row is filtered vertically from those and handed to `emit`. Only the
+// horizontally scaled picture is held in full.
+template <class ReadRow, class EmitRow>
+void ScaleRows(UINT sw, UINT sh, UINT dw, UINT dh, ReadRow read, EmitRow emit) {
+  const auto tx = Taps(sw, dw), ty = Taps(sh, dh);
+  std::vector<Rgba> wide(size_t{dw} * sh), row(sw), out(dw);
+  for (UINT y = 0; y < sh; ++y) {
+    read(y, row.data());
+    Rgba* dst = &wide[size_t{y} * dw];
+    for (UINT x = 0; x < dw; ++x)
+      for (const Tap& t : tx[x]) Accumulate(dst[x], row[t.index], t.weight);
   }
-  return dst;
+  for (UINT y = 0; y < dh; ++y) {
+    std::fill(out.begin(), out.end(), Rgba{});
+    for (const Tap& t : ty[y]) {
+      const Rgba* src = &wide[size_t{t.index} * dw];
+      for (UINT x = 0; x < dw; ++x) Accumulate(out[x], src[x], t.weight);
+    }
+    emit(y, out.data());
+  }
 }
 
 }  // namespace
@@ -193,8 +207,12 @@ void WritePixels(const std::vector<Rgba>& pixels, const PixelRect& dst) {
 
 std::vector<Rgba> Resample(const std::vector<Rgba>& src, UINT sw, UINT sh, UINT dw, UINT dh) {
   if (sw == dw && sh == dh) return src;
-  std::vector<Rgba> tmp = sw == dw ? src : ResampleAxis(src, sw, sh, dw, sh, true);
-  return sh == dh ? tmp : ResampleAxis(tmp, dw, sh, dw, dh, false);
+  std::vector<Rgba> out(size_t{dw} * dh);
+  ScaleRows(
+      sw, sh, dw, dh,
+      [&](UINT y, Rgba* row) { std::copy_n(&src[size_t{y} * sw], sw, row); },
+      [&](UINT y, const Rgba* row) { std::copy_n(row, dw, &out[size_t{y} * dw]); });
+  return out;
 }
 
 bool ConvertRect(const PixelRect& src, const PixelRect& dst) {
@@ -207,7 +225,17 @@ bool ConvertRect(const PixelRect& src, const PixelRect& dst) {
       std::memmove(dst.bits + size_t{y} * dst.pitch, src.bits + size_t{y} * src.pitch, row);
     return true;
   }
-  WritePixels(Resample(ReadPixels(src), src.width, src.height, dst.width, dst.height), dst);
+  const UINT sbpp = BytesPerPixel(src.format), dbpp = BytesPerPixel(dst.format);
+  ScaleRows(
+      src.width, src.height, dst.width, dst.height,
+      [&](UINT y, Rgba* row) {
+        const BYTE* p = src.bits + size_t{y} * src.pitch;
+        for (UINT x = 0; x < src.width; ++x, p += sbpp) row[x] = Read(src.format, p);
+      },
+      [&](UINT y, const Rgba* row) {
+        BYTE* p = dst.bits + size_t{y} * dst.pitch;
+        for (UINT x = 0; x < dst.width; ++x, p += dbpp) Write(dst.format, row[x], p);
+      });
   return true;
 }
 
