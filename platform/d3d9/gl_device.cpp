@@ -125,7 +125,7 @@ FvfLayout LayoutOf(DWORD fvf) {
   return l;
 }
 
-UINT VertexCount(D3DPRIMITIVETYPE type, UINT prims) {
+uint64_t VertexCount(D3DPRIMITIVETYPE type, uint64_t prims) {
   switch (type) {
     case D3DPT_POINTLIST: return prims;
     case D3DPT_LINELIST: return prims * 2;
@@ -566,6 +566,15 @@ void GlDevice::ForgetTexture(GlTexture* texture) {
   if (applied_.fboColor == name) applied_.valid = false;
   for (auto& t : applied_.texture)
     if (t == name) t = 0;
+}
+
+void GlDevice::ForgetVertexBuffer(GlVertexBuffer* buffer) {
+  if (applied_.layoutBuffer == buffer->store().name()) layoutDirty_ = true;
+}
+
+void GlDevice::ForgetIndexBuffer(GlIndexBuffer* buffer) {
+  if (applied_.elementBuffer == buffer->store().name()) applied_.elementBuffer = 0;
+  if (indexCheck_.buffer == buffer) indexCheck_ = IndexCheck{};
 }
 
 // ---- scenes and clearing ----
@@ -1170,8 +1179,9 @@ void GlDevice::ApplyVertexLayout(GLuint buffer, UINT offset, UINT stride) {
 
 HRESULT GlDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed, INT baseVertex,
                        UINT start) {
-  const UINT vertices = VertexCount(type, primitiveCount);
+  const uint64_t vertices = VertexCount(type, primitiveCount);
   if (vertices == 0) return primitiveCount == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+  if (vertices > 0x7FFFFFFF) return D3DERR_INVALIDCALL;
   bool nothing = false;
   FfpKey key = BuildKey(&nothing);
   if (type != D3DPT_POINTLIST) key.pointSprite = 0;
@@ -1268,15 +1278,21 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
   // Every index must name a vertex inside the buffer.
   const uint64_t available = vb->store().size() > streamOffset_
                                  ? (vb->store().size() - streamOffset_) / streamStride_ : 0;
-  const BYTE* mem = ib->store().memory() + static_cast<size_t>(startIndex) * isize;
-  int64_t maxIndex = -1, minIndex = INT64_MAX;
-  for (uint64_t i = 0; i < count; ++i) {
-    uint32_t v;
-    if (isize == 2) { uint16_t s; std::memcpy(&s, mem + i * 2, 2); v = s; }
-    else std::memcpy(&v, mem + i * 4, 4);
-    maxIndex = std::max<int64_t>(maxIndex, v);
-    minIndex = std::min<int64_t>(minIndex, v);
+  IndexCheck& ic = indexCheck_;
+  if (ic.buffer != ib || ic.version != ib->store().version() || ic.start != startIndex ||
+      ic.count != count) {
+    const BYTE* mem = ib->store().memory() + static_cast<size_t>(startIndex) * isize;
+    int64_t maxI = -1, minI = INT64_MAX;
+    for (uint64_t i = 0; i < count; ++i) {
+      uint32_t v;
+      if (isize == 2) { uint16_t s; std::memcpy(&s, mem + i * 2, 2); v = s; }
+      else std::memcpy(&v, mem + i * 4, 4);
+      maxI = std::max<int64_t>(maxI, v);
+      minI = std::min<int64_t>(minI, v);
+    }
+    ic = {ib, ib->store().version(), startIndex, count, minI, maxI};
   }
+  const int64_t minIndex = ic.minIndex, maxIndex = ic.maxIndex;
   if (count && (baseVertexIndex + minIndex < 0 ||
                 static_cast<uint64_t>(baseVertexIndex + maxIndex) >= available)) {
     std::fprintf(stderr, "Direct3D: indices name vertices outside the vertex buffer\n");
@@ -1289,7 +1305,8 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
 HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data,
                                   UINT stride) {
   if (!data || stride == 0) return D3DERR_INVALIDCALL;
-  const UINT vertices = VertexCount(type, primitiveCount);
+  const uint64_t vertices = VertexCount(type, primitiveCount);
+  if (vertices == 0 || vertices > (64u << 20) / stride) return D3DERR_INVALIDCALL;
   if (!BindTarget()) return D3DERR_INVALIDCALL;
   glBindBuffer(GL_ARRAY_BUFFER, upBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices) * stride, data, GL_STREAM_DRAW);

@@ -155,8 +155,8 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
 
   // Called by resources that go away.
   void ForgetTexture(GlTexture* texture);
-  void ForgetVertexBuffer(GlVertexBuffer*) {}
-  void ForgetIndexBuffer(GlIndexBuffer*) {}
+  void ForgetVertexBuffer(GlVertexBuffer* buffer);
+  void ForgetIndexBuffer(GlIndexBuffer* buffer);
 
  private:
   bool MakeBackBuffer(const D3DPRESENT_PARAMETERS& params);
@@ -212,6 +212,11 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
     D3DVIEWPORT9 viewport{~0u, ~0u, ~0u, ~0u, -1.f, -1.f};
   } applied_;
   bool layoutDirty_ = true;
+  // The index range last checked against its vertex buffer.
+  struct IndexCheck {
+    const void* buffer = nullptr; uint64_t version = ~0ull; UINT start = 0; uint64_t count = 0;
+    int64_t minIndex = 0, maxIndex = -1;
+  } indexCheck_;
 
   // Device loss and statistics.
   UINT cooperativeCalls_ = 0;

@@ -306,6 +306,7 @@ HRESULT GlBufferStore::Unlock() {
   if (locks_ == 0) return D3DERR_INVALIDCALL;
   if (--locks_ > 0) return D3D_OK;
   if (dirtyEnd_ <= dirtyBegin_ && !discard_) return D3D_OK;
+  ++version_;
   glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
   if (discard_ || (dirtyBegin_ == 0 && dirtyEnd_ == memory_.size())) {
     // Orphan the old storage so that a draw still reading it does not stall us.

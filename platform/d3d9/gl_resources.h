@@ -150,6 +150,8 @@ class GlBufferStore {
   GLuint name() const { return name_; }
   UINT size() const { return static_cast<UINT>(memory_.size()); }
   const BYTE* memory() const { return memory_.data(); }
+  // Grows whenever the contents change (at Unlock).
+  uint64_t version() const { return version_; }
 
  private:
   std::vector<BYTE> memory_;
@@ -159,6 +161,7 @@ class GlBufferStore {
   int locks_ = 0;
   UINT dirtyBegin_ = 0, dirtyEnd_ = 0;
   bool discard_ = false;
+  uint64_t version_ = 0;
 };
 
 class GlVertexBuffer final : public ComObject<IDirect3DVertexBuffer9>, public ResourceBase {

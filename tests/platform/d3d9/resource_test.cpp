@@ -1,0 +1,283 @@
+// Resources, reference counts, Reset and device loss, bad input and redundant work.
+#include "tests/platform/d3d9/d3d9_fixture.h"
+
+namespace sw::d3d9::testing {
+namespace {
+
+using ::testing::Each;
+
+class ResourceTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    if (!dev_) return;
+    dev_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  }
+  static DWORD Red(UINT, UINT) { return 0xFFFF0000; }
+};
+
+TEST_F(ResourceTest, ResetWaitsForDefaultPoolObjectsAndKeepsManagedOnes) {
+  IDirect3DTexture9* managed = MakeArgb(4, 4, Red);
+  IDirect3DTexture9* target = nullptr;
+  ASSERT_EQ(dev_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                D3DPOOL_DEFAULT, &target, nullptr), D3D_OK);
+  IDirect3DVertexBuffer9* dynamic = nullptr;
+  ASSERT_EQ(dev_->CreateVertexBuffer(360, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x152,
+                                     D3DPOOL_DEFAULT, &dynamic, nullptr), D3D_OK);
+  dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  D3DPRESENT_PARAMETERS pp = pp_;
+  EXPECT_EQ(dev_->Reset(&pp), D3DERR_INVALIDCALL);
+  target->Release();
+  EXPECT_EQ(dev_->Reset(&pp), D3DERR_INVALIDCALL);  // the buffer still lives
+  dynamic->Release();
+  ASSERT_EQ(dev_->Reset(&pp), D3D_OK);
+
+  // The default state table is back.
+  DWORD v = 0;
+  dev_->GetRenderState(D3DRS_LIGHTING, &v);
+  EXPECT_EQ(v, TRUE);
+  dev_->GetRenderState(D3DRS_CULLMODE, &v);
+  EXPECT_EQ(v, static_cast<DWORD>(D3DCULL_CCW));
+  dev_->GetTextureStageState(1, D3DTSS_COLOROP, &v);
+  EXPECT_EQ(v, static_cast<DWORD>(D3DTOP_DISABLE));
+  dev_->GetSamplerState(0, D3DSAMP_MINFILTER, &v);
+  EXPECT_EQ(v, static_cast<DWORD>(D3DTEXF_POINT));
+
+  // The managed texture still draws.
+  dev_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  dev_->SetTexture(0, managed);
+  DrawQuad(0, 0, kW, kH);
+  EXPECT_THAT(Read(), Each(0xFFFF0000u));
+  dev_->SetTexture(0, nullptr);
+  managed->Release();
+}
+
+TEST_F(ResourceTest, DeviceLossSeamReportsLostThenNotResetUntilReset) {
+  gl_->SimulateDeviceLoss(2, 3);
+  const HRESULT expected[] = {D3D_OK, D3D_OK, D3DERR_DEVICELOST, D3DERR_DEVICELOST,
+                              D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET, D3DERR_DEVICENOTRESET};
+  D3DPRESENT_PARAMETERS pp = pp_;
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(dev_->TestCooperativeLevel(), expected[i]) << "frame " << i;
+    if (expected[i] == D3DERR_DEVICELOST) {
+      EXPECT_EQ(dev_->Reset(&pp), D3DERR_DEVICELOST);
+    }
+  }
+  ASSERT_EQ(dev_->Reset(&pp), D3D_OK);
+  EXPECT_EQ(dev_->TestCooperativeLevel(), D3D_OK);
+  EXPECT_EQ(dev_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(ResourceTest, DeviceLossSeamFromTheEnvironment) {
+  setenv("SCENEWEAVER_DEVICE_LOST", "1:1", 1);
+  IDirect3DDevice9* second = nullptr;
+  D3DPRESENT_PARAMETERS pp = pp_;
+  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, 0x40, &pp, &second), D3D_OK);
+  unsetenv("SCENEWEAVER_DEVICE_LOST");
+  EXPECT_EQ(second->TestCooperativeLevel(), D3D_OK);
+  EXPECT_EQ(second->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(second->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(second->Reset(&pp), D3D_OK);
+  EXPECT_EQ(second->TestCooperativeLevel(), D3D_OK);
+  EXPECT_EQ(second->Release(), 0u);
+}
+
+TEST_F(ResourceTest, ReferenceCountsOfSurfacesAndBindings) {
+  IDirect3DTexture9* tex = MakeArgb(8, 8, Red);
+  IDirect3DSurface9* level = nullptr;
+  ASSERT_EQ(tex->GetSurfaceLevel(0, &level), D3D_OK);
+  EXPECT_EQ(tex->AddRef(), 3u);  // ours, the surface's, this one
+  EXPECT_EQ(level->Release(), 2u);  // the surface forwards to its texture
+  tex->Release();
+  ASSERT_EQ(dev_->SetTexture(0, tex), D3D_OK);
+  EXPECT_EQ(tex->AddRef(), 3u);  // the device holds one
+  tex->Release();
+  dev_->SetTexture(0, nullptr);
+  D3DSURFACE_DESC d{};
+  ASSERT_EQ(tex->GetLevelDesc(0, &d), D3D_OK);
+  EXPECT_EQ(d.Format, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(d.Pool, D3DPOOL_MANAGED);
+  EXPECT_EQ(d.Width, 8u);
+  EXPECT_EQ(tex->Release(), 0u);
+
+  IDirect3DTexture9* chain = nullptr;
+  ASSERT_EQ(dev_->CreateTexture(64, 16, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &chain, nullptr), D3D_OK);
+  EXPECT_EQ(chain->GetLevelCount(), 7u);
+  chain->Release();
+
+  IDirect3DSurface9* bb1 = nullptr;
+  IDirect3DSurface9* bb2 = nullptr;
+  ASSERT_EQ(dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb1), D3D_OK);
+  ASSERT_EQ(dev_->GetRenderTarget(0, &bb2), D3D_OK);
+  EXPECT_EQ(bb1, bb2);
+  ASSERT_EQ(bb1->GetDesc(&d), D3D_OK);
+  EXPECT_EQ(d.Width, kW);
+  EXPECT_EQ(d.Height, kH);
+  EXPECT_EQ(d.Format, D3DFMT_X8R8G8B8);
+  EXPECT_EQ(d.Type, D3DRTYPE_SURFACE);
+  bb1->Release();
+  bb2->Release();
+}
+
+TEST_F(ResourceTest, LockHonoursPitchAndRangesAndRefusesBadRequests) {
+  IDirect3DTexture9* tex = nullptr;
+  ASSERT_EQ(dev_->CreateTexture(5, 3, 1, 0, D3DFMT_A8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  EXPECT_GE(lr.Pitch, 5);
+  EXPECT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3DERR_INVALIDCALL);  // already locked
+  EXPECT_EQ(tex->UnlockRect(0), D3D_OK);
+  EXPECT_EQ(tex->UnlockRect(0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(tex->LockRect(1, &lr, nullptr, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(lr.pBits, nullptr);
+  RECT outside{0, 0, 6, 3};
+  EXPECT_EQ(tex->LockRect(0, &lr, &outside, 0), D3DERR_INVALIDCALL);
+  tex->Release();
+
+  IDirect3DVertexBuffer9* vb = nullptr;
+  ASSERT_EQ(dev_->CreateVertexBuffer(100, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+  void* p = reinterpret_cast<void*>(1);
+  EXPECT_EQ(vb->Lock(90, 20, &p, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(vb->Lock(90, 10, &p, 0), D3D_OK);
+  EXPECT_NE(p, nullptr);
+  EXPECT_EQ(vb->Unlock(), D3D_OK);
+  vb->Release();
+
+  IDirect3DTexture9* none = reinterpret_cast<IDirect3DTexture9*>(1);
+  EXPECT_NE(dev_->CreateTexture(4, 4, 1, 0, static_cast<D3DFORMAT>(12345), D3DPOOL_MANAGED, &none, nullptr), D3D_OK);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_NE(dev_->CreateTexture(0, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &none, nullptr), D3D_OK);
+  EXPECT_NE(dev_->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_V8U8, D3DPOOL_DEFAULT, &none, nullptr), D3D_OK);
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(ResourceTest, IndexedDrawsAndBadDrawCounts) {
+  std::vector<TlVertex> v = {{-0.5f, kH - 0.5f, 0.5f, 1, 0xFF00FF00, 0, 0},
+                             {-0.5f, -0.5f, 0.5f, 1, 0xFF00FF00, 0, 0},
+                             {kW - 0.5f, kH - 0.5f, 0.5f, 1, 0xFF00FF00, 0, 0},
+                             {kW - 0.5f, -0.5f, 0.5f, 1, 0xFF00FF00, 0, 0}};
+  const WORD idx[6] = {0, 1, 2, 2, 1, 3};
+  IDirect3DVertexBuffer9* vb = nullptr;
+  IDirect3DIndexBuffer9* ib = nullptr;
+  ASSERT_EQ(dev_->CreateVertexBuffer(4 * sizeof(TlVertex), D3DUSAGE_WRITEONLY, kTlFvf, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+  ASSERT_EQ(dev_->CreateIndexBuffer(sizeof idx, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+  void* p = nullptr;
+  vb->Lock(0, 0, &p, 0);
+  std::memcpy(p, v.data(), 4 * sizeof(TlVertex));
+  vb->Unlock();
+  ib->Lock(0, 0, &p, 0);
+  std::memcpy(p, idx, sizeof idx);
+  ib->Unlock();
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  dev_->SetFVF(kTlFvf);
+  dev_->SetStreamSource(0, vb, 0, sizeof(TlVertex));
+  dev_->SetIndices(ib);
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(dev_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+  EXPECT_THAT(Read(), Each(0xFF00FF00u));
+
+  // Counts past the buffers, indices past the vertices: refused, nothing drawn.
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  EXPECT_EQ(dev_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 3), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 1, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 0xFFFFFFF0u), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0x55555556u), D3DERR_INVALIDCALL);
+  dev_->SetStreamSource(0, nullptr, 0, 0);
+  EXPECT_EQ(dev_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+  EXPECT_THAT(Read(), Each(0xFF000000u));
+  dev_->SetIndices(nullptr);
+  vb->Release();
+  ib->Release();
+}
+
+TEST_F(ResourceTest, DynamicBufferDiscardAndRenderTargetData) {
+  IDirect3DVertexBuffer9* vb = nullptr;
+  ASSERT_EQ(dev_->CreateVertexBuffer(4 * sizeof(TlVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                     kTlFvf, D3DPOOL_DEFAULT, &vb, nullptr), D3D_OK);
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  dev_->SetFVF(kTlFvf);
+  dev_->SetStreamSource(0, vb, 0, sizeof(TlVertex));
+  for (D3DCOLOR c : {0xFF0000FFu, 0xFFFFFF00u}) {
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, D3DLOCK_DISCARD), D3D_OK);
+    TlVertex v[4] = {{-0.5f, kH - 0.5f, 0.5f, 1, c, 0, 0}, {-0.5f, -0.5f, 0.5f, 1, c, 0, 0},
+                     {kW - 0.5f, kH - 0.5f, 0.5f, 1, c, 0, 0}, {kW - 0.5f, -0.5f, 0.5f, 1, c, 0, 0}};
+    std::memcpy(p, v, sizeof v);
+    vb->Unlock();
+    ASSERT_EQ(dev_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    EXPECT_THAT(Read(), Each(c));
+  }
+  dev_->SetStreamSource(0, nullptr, 0, 0);
+  vb->Release();
+
+  IDirect3DTexture9* copy = nullptr;
+  ASSERT_EQ(dev_->CreateTexture(kW, kH, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &copy, nullptr), D3D_OK);
+  IDirect3DSurface9* bb = nullptr;
+  IDirect3DSurface9* dst = nullptr;
+  dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+  copy->GetSurfaceLevel(0, &dst);
+  ASSERT_EQ(dev_->GetRenderTargetData(bb, dst), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(copy->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(*reinterpret_cast<DWORD*>(static_cast<BYTE*>(lr.pBits) + 7 * lr.Pitch + 12) | 0xFF000000u, 0xFFFFFF00u);
+  copy->UnlockRect(0);
+  dst->Release();
+  bb->Release();
+  copy->Release();
+}
+
+TEST_F(ResourceTest, RepeatedDrawsCompileNothingAndChangeNoGlState) {
+  IDirect3DTexture9* tex = MakeArgb(4, 4, Red);
+  dev_->SetTexture(0, tex);
+  dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  dev_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  dev_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  DrawQuad(0, 0, kW, kH);
+  const DeviceStats before = gl_->stats();
+  for (int i = 0; i < 5; ++i) {
+    // Setting states to the values they hold is filtered out.
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev_->SetTexture(0, tex);
+    DrawQuad(0, 0, kW, kH);
+  }
+  const DeviceStats& after = gl_->stats();
+  EXPECT_EQ(after.programCompilations, before.programCompilations);
+  EXPECT_EQ(after.draws, before.draws + 5);
+  // Each DrawQuad makes a fresh buffer, so only the vertex layout is given again.
+  EXPECT_LE(after.glStateCalls - before.glStateCalls, 5u * 13u);
+  dev_->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+TEST_F(ResourceTest, GettersReturnWhatWasSetAcrossFrames) {
+  dev_->SetRenderState(D3DRS_TEXTUREFACTOR, 0x80FFFFFF);
+  dev_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+  dev_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION | 1);
+  D3DMATRIX m{};
+  m._11 = 2;
+  m._44 = 1;
+  dev_->SetTransform(D3DTS_WORLD, &m);
+  dev_->Present(nullptr, nullptr, nullptr, nullptr);
+  DWORD v = 0;
+  dev_->GetRenderState(D3DRS_TEXTUREFACTOR, &v);
+  EXPECT_EQ(v, 0x80FFFFFFu);
+  dev_->GetSamplerState(0, D3DSAMP_ADDRESSU, &v);
+  EXPECT_EQ(v, static_cast<DWORD>(D3DTADDRESS_MIRROR));
+  dev_->GetTextureStageState(1, D3DTSS_TEXCOORDINDEX, &v);
+  EXPECT_EQ(v, 0x20001u);
+  D3DMATRIX got{};
+  dev_->GetTransform(D3DTS_WORLD, &got);
+  EXPECT_EQ(got._11, 2.0f);
+  EXPECT_EQ(dev_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(5000), 1), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev_->SetTextureStageState(9, D3DTSS_COLOROP, 1), D3DERR_INVALIDCALL);
+}
+
+}  // namespace
+}  // namespace sw::d3d9::testing
