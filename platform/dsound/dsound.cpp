@@ -103,7 +103,10 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
     format_.cbSize = 0;
     voice_.frameCount = bytes / format.nBlockAlign;
     voice_.frames.assign(2 * voice_.frameCount, 0.0f);
-    voice_.step = (std::uint64_t{format.nSamplesPerSec} << 32) / static_cast<std::uint64_t>(mixer_->OutputRate());
+    // Rounded up, so that N source frames take exactly ceil(N x output rate / rate)
+    // output frames whenever that ratio is exact.
+    const std::uint64_t out = static_cast<std::uint64_t>(mixer_->OutputRate());
+    voice_.step = ((std::uint64_t{format.nSamplesPerSec} << 32) + out - 1) / out;
     MixerLock lock(*mixer_);
     mixer_->AddVoice(&voice_);
   }

@@ -1,0 +1,384 @@
+// Sound buffers over a mixer without a device: the test renders the output itself.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "platform/dsound/dsound.h"
+#include "platform/dsound/sound_mixer.h"
+
+namespace {
+
+constexpr DWORD kSecondaryFlags = DSBCAPS_STICKYFOCUS | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN;  // 0x40C0
+constexpr DWORD kPrimaryFlags = DSBCAPS_STICKYFOCUS | DSBCAPS_CTRLVOLUME | DSBCAPS_PRIMARYBUFFER;  // 0x4081
+
+WAVEFORMATEX Format(WORD tag, WORD channels, DWORD rate, WORD bits) {
+  WAVEFORMATEX f{};
+  f.wFormatTag = tag;
+  f.nChannels = channels;
+  f.nSamplesPerSec = rate;
+  f.wBitsPerSample = bits;
+  f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
+  f.nAvgBytesPerSec = rate * f.nBlockAlign;
+  return f;
+}
+
+std::vector<BYTE> Floats(const std::vector<float>& v) {
+  std::vector<BYTE> b(v.size() * 4);
+  std::memcpy(b.data(), v.data(), b.size());
+  return b;
+}
+
+class SoundBufferTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CreateDirectSoundOnMixer(mixer_, ds_.ReleaseAndGetAddressOf()), DS_OK);
+    ASSERT_EQ(ds_->SetCooperativeLevel(nullptr, DSSCL_NORMAL), DS_OK);
+  }
+
+  ComPtr<IDirectSoundBuffer> Create(const WAVEFORMATEX& format, DWORD bytes, DWORD flags = kSecondaryFlags,
+                                    HRESULT expected = DS_OK) {
+    DSBUFFERDESC desc{};
+    desc.dwSize = kDsBufferDescSizeWin32;
+    desc.dwFlags = flags;
+    desc.dwBufferBytes = bytes;
+    WAVEFORMATEX f = format;
+    desc.lpwfxFormat = &f;
+    ComPtr<IDirectSoundBuffer> b;
+    EXPECT_EQ(ds_->CreateSoundBuffer(&desc, b.ReleaseAndGetAddressOf(), nullptr), expected);
+    return b;
+  }
+
+  // A buffer holding the bytes, written the way the sound effects fill one.
+  ComPtr<IDirectSoundBuffer> Filled(const WAVEFORMATEX& format, const std::vector<BYTE>& bytes) {
+    ComPtr<IDirectSoundBuffer> b = Create(format, static_cast<DWORD>(bytes.size()));
+    if (!b) return b;
+    LPVOID p1 = nullptr, p2 = nullptr;
+    DWORD n1 = 0, n2 = 0;
+    EXPECT_EQ(b->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER), DS_OK);
+    EXPECT_EQ(n1, bytes.size());
+    EXPECT_EQ(p2, nullptr);
+    std::memcpy(p1, bytes.data(), n1);
+    EXPECT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
+    return b;
+  }
+  ComPtr<IDirectSoundBuffer> MonoFloat(const std::vector<float>& samples, DWORD rate = 48000) {
+    return Filled(Format(WAVE_FORMAT_IEEE_FLOAT, 1, rate, 32), Floats(samples));
+  }
+  ComPtr<IDirectSoundBuffer> Primary() {
+    DSBUFFERDESC desc{};
+    desc.dwSize = kDsBufferDescSizeWin32;
+    desc.dwFlags = kPrimaryFlags;
+    ComPtr<IDirectSoundBuffer> b;
+    EXPECT_EQ(ds_->CreateSoundBuffer(&desc, b.ReleaseAndGetAddressOf(), nullptr), DS_OK);
+    return b;
+  }
+
+  // Renders frames; returns interleaved left, right.
+  std::vector<float> Render(std::size_t frames) {
+    std::vector<float> out(2 * frames, 123.0f);
+    mixer_->Render(out.data(), frames);
+    return out;
+  }
+  DWORD Status(IDirectSoundBuffer* b) {
+    DWORD s = 0xDEAD;
+    EXPECT_EQ(b->GetStatus(&s), DS_OK);
+    return s;
+  }
+
+  std::shared_ptr<SoundMixer> mixer_ = std::make_shared<SoundMixer>(48000);
+  ComPtr<IDirectSound8> ds_;
+};
+
+TEST_F(SoundBufferTest, VolumePanAndMasterGains) {
+  struct Case {
+    LONG volume, pan, master;
+    double left, right;  // gains applied to the sample
+  };
+  const Case cases[] = {
+      {0, 0, 0, 1, 1},
+      {-2000, 0, 0, 0.1, 0.1},
+      {-6000, 0, 0, 0.001, 0.001},
+      {-5000, 0, 0, std::pow(10.0, -2.5), std::pow(10.0, -2.5)},
+      {-10000, 0, 0, 0, 0},
+      {0, 2000, 0, 0.1, 1},
+      {0, -4000, 0, 1, 0.01},
+      {0, 10000, 0, 0, 1},
+      {0, -10000, 0, 1, 0},
+      {-2000, 5000, 0, 0.1 * std::pow(10.0, -2.5), 0.1},
+      {0, 0, -2000, 0.1, 0.1},
+      {-2000, -2000, -4000, 0.001, 0.0001},
+      {0, 0, -10000, 0, 0},
+  };
+  ComPtr<IDirectSoundBuffer> primary = Primary();
+  ComPtr<IDirectSoundBuffer> b = MonoFloat({0.5f, 0.5f, 0.5f, 0.5f});
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "volume " << c.volume << " pan " << c.pan << " master " << c.master);
+    ASSERT_EQ(b->SetVolume(c.volume), DS_OK);
+    ASSERT_EQ(b->SetPan(c.pan), DS_OK);
+    ASSERT_EQ(primary->SetVolume(c.master), DS_OK);
+    const std::vector<float> out = Render(1);
+    EXPECT_NEAR(out[0], 0.5 * c.left, 0.5 * c.left * 1e-6);
+    EXPECT_NEAR(out[1], 0.5 * c.right, 0.5 * c.right * 1e-6);
+    LONG v = 1, p = 1, m = 1;
+    EXPECT_EQ(b->GetVolume(&v), DS_OK);
+    EXPECT_EQ(b->GetPan(&p), DS_OK);
+    EXPECT_EQ(primary->GetVolume(&m), DS_OK);
+    EXPECT_EQ(v, c.volume);
+    EXPECT_EQ(p, c.pan);
+    EXPECT_EQ(m, c.master);
+  }
+}
+
+TEST_F(SoundBufferTest, OutOfRangeLevelsAreRefusedAndChangeNothing) {
+  ComPtr<IDirectSoundBuffer> primary = Primary();
+  ComPtr<IDirectSoundBuffer> b = MonoFloat({0.5f, 0.5f, 0.5f, 0.5f});
+  ASSERT_EQ(b->SetVolume(-3000), DS_OK);
+  ASSERT_EQ(b->SetPan(1000), DS_OK);
+  ASSERT_EQ(primary->SetVolume(-1000), DS_OK);
+  for (LONG v : {1, 100, -10001, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()}) {
+    EXPECT_EQ(b->SetVolume(v), DSERR_INVALIDPARAM) << v;
+    EXPECT_EQ(primary->SetVolume(v), DSERR_INVALIDPARAM) << v;
+  }
+  for (LONG p : {10001, -10001, std::numeric_limits<LONG>::min()}) EXPECT_EQ(b->SetPan(p), DSERR_INVALIDPARAM) << p;
+  LONG v = 0, p = 0, m = 0;
+  b->GetVolume(&v);
+  b->GetPan(&p);
+  primary->GetVolume(&m);
+  EXPECT_EQ(v, -3000);
+  EXPECT_EQ(p, 1000);
+  EXPECT_EQ(m, -1000);
+  b->Play(0, 0, 0);
+  const std::vector<float> out = Render(1);
+  EXPECT_NEAR(out[0], 0.5 * std::pow(10.0, -4000 / 2000.0 - 0.5), 1e-7);
+  EXPECT_NEAR(out[1], 0.5 * std::pow(10.0, -4000 / 2000.0), 1e-7);
+
+  // Controls the buffer was not created with.
+  ComPtr<IDirectSoundBuffer> plain = Create(Format(WAVE_FORMAT_PCM, 1, 8000, 16), 8, 0);
+  EXPECT_EQ(plain->SetVolume(0), DSERR_CONTROLUNAVAIL);
+  EXPECT_EQ(plain->SetPan(0), DSERR_CONTROLUNAVAIL);
+  EXPECT_EQ(primary->SetPan(0), DSERR_CONTROLUNAVAIL);
+}
+
+TEST_F(SoundBufferTest, CreationChecksTheDescription) {
+  const WAVEFORMATEX pcm = Format(WAVE_FORMAT_PCM, 2, 44100, 16);
+  Create(pcm, 4);
+  Create(pcm, 3, kSecondaryFlags, DSERR_INVALIDPARAM);
+  Create(pcm, DSBSIZE_MAX + 1, kSecondaryFlags, DSERR_INVALIDPARAM);
+  Create(Format(WAVE_FORMAT_PCM, 8, 8000, 32), 16, kSecondaryFlags, DSERR_INVALIDPARAM);  // under one frame
+  Create(Format(2, 1, 8000, 4), 100, kSecondaryFlags, DSERR_BADFORMAT);
+  Create(Format(WAVE_FORMAT_EXTENSIBLE, 2, 44100, 16), 100, kSecondaryFlags, DSERR_BADFORMAT);
+  Create(Format(WAVE_FORMAT_PCM, 2, 99, 16), 100, kSecondaryFlags, DSERR_BADFORMAT);
+
+  DSBUFFERDESC desc{};
+  desc.dwFlags = kPrimaryFlags;
+  IDirectSoundBuffer* b = reinterpret_cast<IDirectSoundBuffer*>(0x1);
+  EXPECT_EQ(ds_->CreateSoundBuffer(&desc, &b, nullptr), DSERR_INVALIDPARAM);  // dwSize 0
+  EXPECT_EQ(b, nullptr);
+  desc.dwSize = sizeof(DSBUFFERDESC);
+  desc.dwBufferBytes = 4;
+  EXPECT_EQ(ds_->CreateSoundBuffer(&desc, &b, nullptr), DSERR_INVALIDPARAM);  // primary with bytes
+  desc.dwBufferBytes = 0;
+  EXPECT_EQ(ds_->CreateSoundBuffer(&desc, &b, reinterpret_cast<IUnknown*>(this)), DSERR_NOAGGREGATION);
+  desc.dwFlags = kSecondaryFlags;
+  desc.dwBufferBytes = 4;
+  EXPECT_EQ(ds_->CreateSoundBuffer(&desc, &b, nullptr), DSERR_INVALIDPARAM);  // no format
+  EXPECT_EQ(ds_->CreateSoundBuffer(nullptr, &b, nullptr), DSERR_INVALIDPARAM);
+  EXPECT_EQ(ds_->CreateSoundBuffer(&desc, nullptr, nullptr), DSERR_INVALIDPARAM);
+  EXPECT_EQ(ds_->SetCooperativeLevel(nullptr, 0), DSERR_INVALIDPARAM);
+}
+
+TEST_F(SoundBufferTest, BuffersMixAndTheSumIsClamped) {
+  ComPtr<IDirectSoundBuffer> a = MonoFloat({0.25f, 0.75f, -0.75f, 0.0f});
+  ComPtr<IDirectSoundBuffer> b = MonoFloat({0.5f, 0.5f, -0.5f, 0.0f});
+  a->Play(0, 0, 0);
+  b->Play(0, 0, 0);
+  const std::vector<float> out = Render(4);
+  const float expected[] = {0.75f, 1.0f, -1.0f, 0.0f};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(out[2 * i], expected[i]) << i;
+    EXPECT_FLOAT_EQ(out[2 * i + 1], expected[i]) << i;
+  }
+}
+
+TEST_F(SoundBufferTest, OneShotStopsAtTheEndAndLoopingWraps) {
+  ComPtr<IDirectSoundBuffer> b = MonoFloat({0.1f, 0.2f, 0.3f, 0.4f});
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  EXPECT_EQ(Status(b.Get()), DSBSTATUS_PLAYING);
+  std::vector<float> out = Render(6);
+  const float once[] = {0.1f, 0.2f, 0.3f, 0.4f, 0, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(out[2 * i], once[i]) << i;
+  EXPECT_EQ(Status(b.Get()), 0u);
+  DWORD play = 1;
+  b->GetCurrentPosition(&play, nullptr);
+  EXPECT_EQ(play, 0u);  // rewound: a new Play sounds again
+
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  EXPECT_EQ(Status(b.Get()), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+  out = Render(6);
+  const float looped[] = {0.1f, 0.2f, 0.3f, 0.4f, 0.1f, 0.2f};
+  for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(out[2 * i], looped[i]) << i;
+
+  // Play on a playing buffer keeps its place and only replaces the looping flag.
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  EXPECT_EQ(Status(b.Get()), DSBSTATUS_PLAYING);
+  out = Render(3);
+  const float rest[] = {0.3f, 0.4f, 0};
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(out[2 * i], rest[i]) << i;
+  EXPECT_EQ(Status(b.Get()), 0u);
+  EXPECT_EQ(b->Play(1, 0, 0), DSERR_INVALIDPARAM);
+  EXPECT_EQ(b->Play(0, 1, 0), DSERR_INVALIDPARAM);
+}
+
+TEST_F(SoundBufferTest, StopKeepsThePositionAndPlayResumesThere) {
+  ComPtr<IDirectSoundBuffer> b = Filled(Format(WAVE_FORMAT_PCM, 2, 48000, 16),
+                                        {0, 0x10, 0, 0x10, 0, 0x20, 0, 0x20, 0, 0x30, 0, 0x30, 0, 0x40, 0, 0x40});
+  b->Play(0, 0, DSBPLAY_LOOPING);
+  Render(2);
+  ASSERT_EQ(b->Stop(), DS_OK);
+  EXPECT_EQ(Render(3), std::vector<float>(6, 0.0f));
+  DWORD play = 0, write = 0;
+  ASSERT_EQ(b->GetCurrentPosition(&play, &write), DS_OK);
+  EXPECT_EQ(play, 8u);
+  b->Play(0, 0, 0);
+  EXPECT_FLOAT_EQ(Render(1)[0], 0x3000 / 32768.0f);
+
+  // SetCurrentPosition takes whole frames within the buffer.
+  b->Stop();
+  EXPECT_EQ(b->SetCurrentPosition(7), DS_OK);  // inside the second frame
+  b->GetCurrentPosition(&play, nullptr);
+  EXPECT_EQ(play, 4u);
+  EXPECT_EQ(b->SetCurrentPosition(16), DSERR_INVALIDPARAM);
+  b->GetCurrentPosition(&play, nullptr);
+  EXPECT_EQ(play, 4u);
+}
+
+TEST_F(SoundBufferTest, PrimaryBufferPlayAndStopOnlyRecordAStateAndItsVolumeMutes) {
+  ComPtr<IDirectSoundBuffer> primary = Primary();
+  ComPtr<IDirectSoundBuffer> b = MonoFloat({0.5f, 0.5f, 0.5f, 0.5f});
+  b->Play(0, 0, DSBPLAY_LOOPING);
+  EXPECT_EQ(Status(primary.Get()), 0u);
+  ASSERT_EQ(primary->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  EXPECT_EQ(Status(primary.Get()), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+  ASSERT_EQ(primary->Stop(), DS_OK);
+  EXPECT_EQ(Status(primary.Get()), 0u);
+  EXPECT_FLOAT_EQ(Render(1)[0], 0.5f);  // the secondary still sounds
+  ASSERT_EQ(primary->SetVolume(DSBVOLUME_MIN), DS_OK);
+  EXPECT_EQ(Render(2), std::vector<float>(4, 0.0f));
+  EXPECT_EQ(primary->Play(0, 0, 0), DSERR_INVALIDPARAM);  // the primary buffer always loops
+
+  LPVOID p = nullptr;
+  DWORD n = 0;
+  EXPECT_EQ(primary->Lock(0, 0, &p, &n, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DSERR_PRIOLEVELNEEDED);
+  EXPECT_EQ(primary->SetCurrentPosition(0), DSERR_INVALIDCALL);
+  void* as8 = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(primary->QueryInterface(IID_IDirectSoundBuffer8, &as8), E_NOINTERFACE);
+  EXPECT_EQ(as8, nullptr);
+}
+
+TEST_F(SoundBufferTest, SecondaryAnswersBuffer8AsTheSameObject) {
+  ComPtr<IDirectSoundBuffer> b = MonoFloat({0.5f, 0.5f, 0.5f, 0.5f});
+  ComPtr<IDirectSoundBuffer8> b8;
+  ASSERT_EQ(b->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(b8.ReleaseAndGetAddressOf())), S_OK);
+  b.Reset();  // the Buffer8 reference alone keeps it alive
+  ASSERT_EQ(b8->Play(0, 0, 0), DS_OK);
+  ComPtr<IDirectSoundBuffer8> shared = b8;  // a description clone shares the buffer
+  b8.Reset();
+  EXPECT_FLOAT_EQ(Render(1)[0], 0.5f);
+  ComPtr<IDirectSoundBuffer> back;
+  EXPECT_EQ(shared->QueryInterface(IID_IDirectSoundBuffer, reinterpret_cast<void**>(back.ReleaseAndGetAddressOf())), S_OK);
+  EXPECT_EQ(static_cast<IDirectSoundBuffer*>(shared.Get()), back.Get());
+}
+
+TEST_F(SoundBufferTest, LockGivesTwoPartsAcrossTheEndAndUnlockCommits) {
+  ComPtr<IDirectSoundBuffer> b = MonoFloat({0.1f, 0.2f, 0.3f, 0.4f});
+  LPVOID p1, p2;
+  DWORD n1, n2;
+  ASSERT_EQ(b->Lock(8, 12, &p1, &n1, &p2, &n2, 0), DS_OK);
+  EXPECT_EQ(n1, 8u);
+  EXPECT_EQ(n2, 4u);
+  const float high[3] = {0.7f, 0.8f, 0.6f};
+  std::memcpy(p1, high, 8);
+  std::memcpy(p2, high + 2, 4);
+  b->Play(0, 0, 0);
+  EXPECT_FLOAT_EQ(Render(1)[0], 0.1f);  // nothing reaches the mixer before Unlock
+  ASSERT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
+  const std::vector<float> out = Render(3);
+  EXPECT_FLOAT_EQ(out[0], 0.2f);
+  EXPECT_FLOAT_EQ(out[2], 0.7f);
+  EXPECT_FLOAT_EQ(out[4], 0.8f);
+  EXPECT_EQ(b->Lock(8, 12, &p1, &n1, nullptr, nullptr, 0), DSERR_INVALIDPARAM);  // wraps, no second part
+  EXPECT_EQ(b->Lock(16, 4, &p1, &n1, &p2, &n2, 0), DSERR_INVALIDPARAM);
+  EXPECT_EQ(b->Lock(0, 17, &p1, &n1, &p2, &n2, 0), DSERR_INVALIDPARAM);
+  float elsewhere[4];
+  EXPECT_EQ(b->Unlock(elsewhere, 4, nullptr, 0), DSERR_INVALIDPARAM);
+}
+
+TEST_F(SoundBufferTest, SampleFormatsAndChannelsBecomeStereo) {
+  const float k = 0.70710678f;
+  struct Case {
+    const char* name;
+    WAVEFORMATEX format;
+    std::vector<BYTE> frame;
+    float left, right;
+  };
+  auto f32 = [](std::vector<float> v) { return Floats(v); };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"u8 low", Format(1, 1, 48000, 8), {0x00}, -1.0f, -1.0f},
+      {"u8 mid", Format(1, 1, 48000, 8), {0x80}, 0, 0},
+      {"u8 high", Format(1, 1, 48000, 8), {0xC0}, 0.5f, 0.5f},
+      {"s16 stereo", Format(1, 2, 48000, 16), {0x00, 0x40, 0x00, 0x80}, 0.5f, -1.0f},
+      {"s24", Format(1, 2, 48000, 24), {0, 0, 0x40, 0xFF, 0xFF, 0xFF}, 0.5f, -1.0f / 8388608},
+      {"s32", Format(1, 2, 48000, 32), {0, 0, 0, 0xC0, 0xFF, 0xFF, 0xFF, 0x7F}, -0.5f, 1.0f},
+      {"f32 non-finite", Format(3, 2, 48000, 32), f32({nan, std::numeric_limits<float>::infinity()}), 0, 0},
+      {"3 channels", Format(3, 3, 48000, 32), f32({0.1f, 0.2f, 0.4f}), 0.1f + 0.4f * k, 0.2f + 0.4f * k},
+      {"quad", Format(3, 4, 48000, 32), f32({0.1f, 0.2f, 0.3f, 0.4f}), 0.1f + 0.3f * k, 0.2f + 0.4f * k},
+      {"5.1", Format(3, 6, 48000, 32), f32({0.5f, 0, 0.2f, 1.0f, 0.1f, 0}), 0.5f + 0.3f * k, 0.2f * k},
+      {"7.1", Format(3, 8, 48000, 32), f32({0, 0, 0, 1.0f, 0.1f, 0.2f, 0.3f, 0.4f}), 0.4f * k, 0.6f * k},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bytes;
+    while (bytes.size() < 4 || bytes.size() < c.format.nBlockAlign)
+      bytes.insert(bytes.end(), c.frame.begin(), c.frame.end());
+    ComPtr<IDirectSoundBuffer> b = Filled(c.format, bytes);
+    ASSERT_TRUE(b);
+    b->Play(0, 0, 0);
+    const std::vector<float> out = Render(1);
+    EXPECT_NEAR(out[0], c.left, 1e-6);
+    EXPECT_NEAR(out[1], c.right, 1e-6);
+    b->Stop();
+  }
+}
+
+TEST_F(SoundBufferTest, ResamplingToTheOutputRate) {
+  struct Case {
+    DWORD frames, rate, sounding;  // frames rendered before the one-shot stops
+  };
+  const Case cases[] = {{100, 48000, 100}, {100, 24000, 200}, {100, 96000, 50}, {441, 44100, 480},
+                        {3, 200000, 1}, {7, 100, 3360}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frames << " frames at " << c.rate);
+    ComPtr<IDirectSoundBuffer> b = MonoFloat(std::vector<float>(c.frames, 0.5f), c.rate);
+    b->Play(0, 0, 0);
+    const std::vector<float> out = Render(c.sounding + 10);
+    std::size_t sounding = 0;
+    while (sounding < c.sounding + 10 && out[2 * sounding] == 0.5f) ++sounding;
+    EXPECT_EQ(sounding, c.sounding);
+    EXPECT_EQ(Status(b.Get()), 0u);
+  }
+  // Values between source frames are interpolated linearly; the last one is held.
+  ComPtr<IDirectSoundBuffer> b = MonoFloat({0.0f, 1.0f}, 12000);
+  b->Play(0, 0, 0);
+  const std::vector<float> out = Render(9);
+  const float expected[] = {0, 0.25f, 0.5f, 0.75f, 1, 1, 1, 1, 0};
+  for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(out[2 * i], expected[i]) << i;
+}
+
+}  // namespace
