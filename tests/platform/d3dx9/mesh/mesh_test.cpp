@@ -132,6 +132,42 @@ TEST_F(MeshTest, LoadsTheCubeWithMaterialsAndAdjacency) {
     }
 }
 
+TEST_F(MeshTest, LoadedFormatCarriesNormalsColoursAndCoordinates) {
+  const std::string text = R"(xof 0303txt 0032
+Mesh {
+  3; 0;0;0;, 1;0;0;, 0;1;0;;
+  1; 3; 0,2,1;;
+  MeshNormals { 1; 0;0;-1;; 1; 3; 0,0,0;; }
+  MeshVertexColors { 1; 1; 1.0;0.0;0.0;1.0;; }
+  MeshTextureCoords { 3; 0;0;, 1;0;, 0;1;; }
+}
+)";
+  ComPtr<ID3DXMesh> mesh;
+  ComPtr<ID3DXBuffer> materials;
+  DWORD count = 7;
+  ASSERT_EQ(D3DXLoadMeshFromXInMemory(text.data(), static_cast<DWORD>(text.size()), D3DXMESH_SYSTEMMEM, device_,
+                                      nullptr, materials.ReleaseAndGetAddressOf(), nullptr, &count,
+                                      mesh.ReleaseAndGetAddressOf()),
+            S_OK);
+  EXPECT_EQ(mesh->GetFVF(), DWORD{D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1});
+  EXPECT_EQ(count, 0u);  // no material list
+  EXPECT_FALSE(materials);
+  struct V {
+    float x, y, z, nx, ny, nz;
+    DWORD colour;
+    float u, v;
+  };
+  V* v = nullptr;
+  ASSERT_EQ(mesh->LockVertexBuffer(D3DLOCK_READONLY, reinterpret_cast<void**>(&v)), S_OK);
+  EXPECT_EQ(v[1].x, 1.0f);
+  EXPECT_EQ(v[1].nz, -1.0f);
+  EXPECT_EQ(v[1].colour, 0xFFFF0000u);
+  EXPECT_EQ(v[0].colour, 0xFFFFFFFFu);  // unlisted: white
+  EXPECT_EQ(v[1].u, 1.0f);
+  EXPECT_EQ(v[2].v, 1.0f);
+  mesh->UnlockVertexBuffer();
+}
+
 // The loader's road: clone to position-normal-texture, normals, optimise, bounding sphere.
 TEST_F(MeshTest, CloneNormalsOptimiseAndSphereOfTheCube) {
   ComPtr<ID3DXMesh> mesh, clone;
