@@ -46,6 +46,8 @@ bool InflateMsZip(const BYTE* body, size_t size, std::vector<BYTE>& out, std::st
     if (plain == 0 || plain > kBlockBytes) return fail("bad block size");
     if (packed < 3 || packed > size - pos) return fail("block runs past the end");
     if (body[pos] != 'C' || body[pos + 1] != 'K') return fail("block without its signature");
+    // The compressed size normally counts the "CK" signature; writers that leave it out
+    // are read too: the deflate stream may then run two bytes past the stated size.
     if (out.size() + plain > limit) return fail("more data than the declared size");
 
     if (inflateReset(&inf.z) != Z_OK) return fail("zlib reset failed");
@@ -56,13 +58,16 @@ bool InflateMsZip(const BYTE* body, size_t size, std::vector<BYTE>& out, std::st
     }
     const size_t start = out.size();
     out.resize(start + plain);
+    const size_t available = std::min(packed, size - pos - 2);
     inf.z.next_in = const_cast<Bytef*>(body + pos + 2);
-    inf.z.avail_in = static_cast<uInt>(packed - 2);
+    inf.z.avail_in = static_cast<uInt>(available);
     inf.z.next_out = out.data() + start;
     inf.z.avail_out = static_cast<uInt>(plain);
     const int rc = inflate(&inf.z, Z_FINISH);
     if (rc != Z_STREAM_END || inf.z.avail_out != 0) return fail("damaged deflate block");
-    pos += packed;
+    const size_t used = available - inf.z.avail_in;
+    if (used <= packed - 2) pos += packed;
+    else pos += packed + 2;
   }
   if (out.empty()) return fail("no compressed blocks");
   return true;

@@ -176,8 +176,9 @@ inline Bytes CubeBinary(const char* floatSize = "0032") {
 }
 
 // Compresses a text or binary .x file into its "tzip" / "bzip" form: 32 KiB MSZIP blocks,
-// each one a raw deflate stream primed with the previous block.
-inline Bytes Compress(const Bytes& file) {
+// each one a raw deflate stream primed with the previous block. Each block's compressed
+// size counts its "CK" signature unless countSignature is false.
+inline Bytes Compress(const Bytes& file, bool countSignature = true) {
   const bool text = std::memcmp(file.data() + 8, "txt ", 4) == 0;
   Bytes out(file.begin(), file.begin() + 16);
   std::memcpy(out.data() + 8, text ? "tzip" : "bzip", 4);
@@ -200,7 +201,7 @@ inline Bytes Compress(const Bytes& file) {
     deflate(&z, Z_FINISH);
     packed.resize(packed.size() - z.avail_out);
     deflateEnd(&z);
-    const size_t blockSize = packed.size() + 2;
+    const size_t blockSize = packed.size() + (countSignature ? 2 : 0);
     out.insert(out.end(), {static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8),
                            static_cast<std::uint8_t>(blockSize & 0xFF),
                            static_cast<std::uint8_t>(blockSize >> 8), 'C', 'K'});

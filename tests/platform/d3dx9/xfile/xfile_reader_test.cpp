@@ -76,12 +76,15 @@ TEST(XFileReader, CompressedAcrossBlocks) {
   std::string block;
   while (block.size() < 100000) block += pad;
   text.insert(17, block);
-  const Bytes packed = xfixtures::Compress(FromString(text));
-  ASSERT_LT(packed.size(), 20000u);
-  MeshData m;
-  std::string why;
-  ASSERT_EQ(Read(packed, m, &why), S_OK) << why;
-  ExpectCube(m);
+  // Block sizes that count the "CK" signature, and sizes that leave it out.
+  for (bool countSignature : {true, false}) {
+    const Bytes packed = xfixtures::Compress(FromString(text), countSignature);
+    ASSERT_LT(packed.size(), 20000u);
+    MeshData m;
+    std::string why;
+    ASSERT_EQ(Read(packed, m, &why), S_OK) << why;
+    ExpectCube(m);
+  }
 }
 
 TEST(XFileReader, NestedFramesApplyTheirTransforms) {
