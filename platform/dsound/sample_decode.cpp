@@ -1,5 +1,6 @@
 #include "platform/dsound/sample_decode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -41,7 +42,7 @@ float Sample(const BYTE* p, WORD tag, WORD bits) {
       if (tag == WAVE_FORMAT_IEEE_FLOAT) {
         float f;
         std::memcpy(&f, &u, 4);
-        return std::isfinite(f) ? f : 0.0f;
+        return std::isfinite(f) ? std::clamp(f, -1.0f, 1.0f) : 0.0f;
       }
       return static_cast<float>(static_cast<std::int32_t>(u) / 2147483648.0);
     }

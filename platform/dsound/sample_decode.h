@@ -6,8 +6,8 @@
 #include "platform/win32/mmreg.h"
 
 // Decodes `frames` frames of a playable format (IsPlayableWaveFormat) into interleaved
-// left/right floats: u8, s16, s24 and s32 PCM scaled to [-1, 1), float samples taken as
-// they are with non-finite values as 0. One channel goes to both sides at full level;
+// left/right floats: u8, s16, s24 and s32 PCM scaled to [-1, 1), float samples clamped
+// to [-1, 1] with non-finite values as 0. One channel goes to both sides at full level;
 // 3 to 8 channels are downmixed from the default speaker order (front left, front right,
 // front centre, LFE, back or side pairs): centre channels reach both sides at 1/sqrt(2),
 // back and side channels their own side at 1/sqrt(2), the LFE channel is dropped.

@@ -206,6 +206,15 @@ TEST_F(SoundBufferTest, BuffersMixAndTheSumIsClamped) {
   }
 }
 
+TEST_F(SoundBufferTest, FloatSamplesFarBeyondFullScaleStayWithinRange) {
+  // Interpolating between such neighbours must not overflow into inf - inf.
+  ComPtr<IDirectSoundBuffer> b = MonoFloat({3e38f, -3e38f, 3e38f, -3e38f}, 24000);
+  b->Play(0, 0, 0);
+  const std::vector<float> out = Render(8);
+  const float expected[] = {1, 0, -1, 0, 1, 0, -1, -1};
+  for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(out[2 * i], expected[i]) << i;
+}
+
 TEST_F(SoundBufferTest, OneShotStopsAtTheEndAndLoopingWraps) {
   ComPtr<IDirectSoundBuffer> b = MonoFloat({0.1f, 0.2f, 0.3f, 0.4f});
   ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
@@ -337,6 +346,7 @@ TEST_F(SoundBufferTest, SampleFormatsAndChannelsBecomeStereo) {
       {"s24", Format(1, 2, 48000, 24), {0, 0, 0x40, 0xFF, 0xFF, 0xFF}, 0.5f, -1.0f / 8388608},
       {"s32", Format(1, 2, 48000, 32), {0, 0, 0, 0xC0, 0xFF, 0xFF, 0xFF, 0x7F}, -0.5f, 1.0f},
       {"f32 non-finite", Format(3, 2, 48000, 32), f32({nan, std::numeric_limits<float>::infinity()}), 0, 0},
+      {"f32 beyond full scale", Format(3, 2, 48000, 32), f32({3e38f, -1.5f}), 1.0f, -1.0f},
       {"3 channels", Format(3, 3, 48000, 32), f32({0.1f, 0.2f, 0.4f}), 0.1f + 0.4f * k, 0.2f + 0.4f * k},
       {"quad", Format(3, 4, 48000, 32), f32({0.1f, 0.2f, 0.3f, 0.4f}), 0.1f + 0.3f * k, 0.2f + 0.4f * k},
       {"5.1", Format(3, 6, 48000, 32), f32({0.5f, 0, 0.2f, 1.0f, 0.1f, 0}), 0.5f + 0.3f * k, 0.2f * k},
