@@ -50,6 +50,8 @@ std::string TexCoord(const FfpKey& k, int s) {
 
 }  // namespace
 
+const char* FfpVaryingMembers() { return kVaryings; }
+
 std::string FfpVertexSource(const FfpKey& k) {
   std::ostringstream o;
   o << "#version 330 core\n"

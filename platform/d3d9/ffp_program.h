@@ -78,6 +78,11 @@ struct FfpProgram {
 // Whether a stage operation with these arguments samples its texture.
 bool StageReadsTexture(unsigned op, unsigned arg1, unsigned arg2);
 
+// The members of the interface block `Varyings` (instance name `v`) that the
+// fixed-function vertex stage writes; a custom fragment stage declares
+// `in Varyings { <this text> } v;`.
+const char* FfpVaryingMembers();
+
 // The GLSL texts of a key.
 std::string FfpVertexSource(const FfpKey& key);
 std::string FfpFragmentSource(const FfpKey& key);
