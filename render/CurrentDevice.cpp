@@ -1,0 +1,3 @@
+#include "render/CurrentDevice.h"
+
+IDirect3DDevice9* CurrentDevice = nullptr;
