@@ -311,6 +311,14 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
   if (lossStart_ != ~0u && cooperativeCalls_ > lossStart_ &&
       cooperativeCalls_ - 1 - lossStart_ < lossCount_)
     return D3DERR_DEVICELOST;
+  // The device's own bindings end with the reset; objects only they kept alive go now,
+  // as the application's references are what count.
+  runtime_->MakeCurrent(window_);
+  for (auto& t : textures_) t.Reset();
+  stream_.Reset();
+  indices_.Reset();
+  renderTarget_ = ComPtr<IDirect3DSurface9>::Share(backBuffer_);
+  depth_ = ComPtr<IDirect3DSurface9>::Share(autoDepth_.Get());
   if (link_->liveDefault > 0) {
     std::fprintf(stderr, "Direct3D: Reset refused: %d default-pool object(s) still live\n",
                  link_->liveDefault);

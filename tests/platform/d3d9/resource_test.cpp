@@ -281,3 +281,74 @@ TEST_F(ResourceTest, GettersReturnWhatWasSetAcrossFrames) {
 
 }  // namespace
 }  // namespace sw::d3d9::testing
+
+namespace sw::d3d9::testing {
+namespace {
+
+TEST_F(ResourceTest, TargetsOnlyTheDeviceStillBindsDoNotBlockReset) {
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DSurface9* surface = nullptr;
+  MakeTarget(16, 16, &target, &surface);
+  ASSERT_EQ(dev_->SetRenderTarget(0, surface), D3D_OK);
+  ASSERT_EQ(dev_->SetTexture(0, target), D3D_OK);
+  surface->Release();
+  target->Release();
+  D3DPRESENT_PARAMETERS pp = pp_;
+  ASSERT_EQ(dev_->Reset(&pp), D3D_OK);
+  IDirect3DSurface9* rt = nullptr;
+  IDirect3DSurface9* bb = nullptr;
+  dev_->GetRenderTarget(0, &rt);
+  dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+  EXPECT_EQ(rt, bb);
+  rt->Release();
+  bb->Release();
+}
+
+TEST_F(ResourceTest, TwoDevicesDrawAndPresentIndependently) {
+  SDL_Window* second = SDL_CreateWindow("second", 0, 0, 32, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(second, nullptr);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_COPY;
+  pp.hDeviceWindow = HwndFromSdlWindow(second);
+  IDirect3DDevice9* other = nullptr;
+  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, 0x40, &pp, &other), D3D_OK);
+  EXPECT_EQ(pp.BackBufferWidth, 32u);
+  GlDevice* otherGl = AsGlDevice(other);
+  EXPECT_GT(otherGl->unit(), gl_->unit());
+  for (int frame = 0; frame < 3; ++frame) {
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233, 1.0f, 0);
+    other->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF445566, 1.0f, 0);
+    EXPECT_EQ(dev_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(other->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  }
+  EXPECT_THAT(Read(), ::testing::Each(0xFF112233u));
+  IDirect3DSurface9* bb = nullptr;
+  other->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+  UINT w = 0, h = 0;
+  EXPECT_THAT(otherGl->ReadPixels(bb, &w, &h), ::testing::Each(0xFF445566u));
+  EXPECT_EQ(w * h, 32u * 16u);
+  bb->Release();
+  EXPECT_EQ(other->Release(), 0u);
+  SDL_DestroyWindow(second);
+}
+
+TEST_F(ResourceTest, PointSpritesTakeTheirPictureUprightFromThePointCoordinate) {
+  // Top half red, bottom half blue.
+  IDirect3DTexture9* tex = MakeArgb(2, 2, [](UINT, UINT y) -> DWORD { return y ? 0xFF0000FF : 0xFFFF0000; });
+  dev_->SetTexture(0, tex);
+  dev_->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+  dev_->SetRenderState(D3DRS_POINTSIZE, FloatBits(16.0f));
+  std::vector<TlVertex> v = {{20.0f, 20.0f, 0.5f, 1.0f, 0xFFFFFFFF, 0, 0}};
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(DrawVertices(kTlFvf, v, D3DPT_POINTLIST, 1), D3D_OK);
+  auto px = Read();
+  EXPECT_EQ(At(px, 20, 14), 0xFFFF0000u);
+  EXPECT_EQ(At(px, 20, 26), 0xFF0000FFu);
+  EXPECT_EQ(At(px, 20, 40), 0xFF000000u);
+  dev_->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+}  // namespace
+}  // namespace sw::d3d9::testing
