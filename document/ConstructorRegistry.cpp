@@ -1,14 +1,8 @@
+// The object-description registry and its registration list (see LightRegistry.cpp for
+// the form).
 #include "document/ObjectRegistries.h"
 
-LightRegistry& GetLightReaderRegistry() {
-  static LightRegistry registry(&RegisterLightClasses);
-  return registry;
-}
-
-SlideRegistry& GetSlideReaderRegistry() {
-  static SlideRegistry registry(&RegisterSlideClasses);
-  return registry;
-}
+void RegisterConstructorClasses(ConstructorRegistry&) {}
 
 ConstructorRegistry& GetConstructorReaderRegistry() {
   static ConstructorRegistry registry(&RegisterConstructorClasses);
