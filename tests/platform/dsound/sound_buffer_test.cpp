@@ -167,7 +167,12 @@ TEST_F(SoundBufferTest, OutOfRangeLevelsAreRefusedAndChangeNothing) {
 
 TEST_F(SoundBufferTest, CreationChecksTheDescription) {
   const WAVEFORMATEX pcm = Format(WAVE_FORMAT_PCM, 2, 44100, 16);
-  Create(pcm, 4);
+  ComPtr<IDirectSoundBuffer> made = Create(pcm, 4);
+  DSBCAPS caps{};
+  caps.dwSize = sizeof caps;
+  ASSERT_EQ(made->GetCaps(&caps), DS_OK);
+  EXPECT_EQ(caps.dwBufferBytes, 4u);
+  EXPECT_EQ(caps.dwFlags, kSecondaryFlags | DSBCAPS_LOCSOFTWARE);
   Create(pcm, 3, kSecondaryFlags, DSERR_INVALIDPARAM);
   Create(pcm, DSBSIZE_MAX + 1, kSecondaryFlags, DSERR_INVALIDPARAM);
   Create(Format(WAVE_FORMAT_PCM, 8, 8000, 32), 16, kSecondaryFlags, DSERR_INVALIDPARAM);  // under one frame
