@@ -54,6 +54,10 @@ float Sample(const BYTE* p, WORD tag, WORD bits) {
 void DecodeToStereo(const WAVEFORMATEX& format, const BYTE* src, std::size_t frames, float* dst) {
   const WORD channels = format.nChannels, bits = format.wBitsPerSample, tag = format.wFormatTag;
   const std::size_t bytesPerSample = bits / 8;
+  if (channels < 1 || channels > 8 || bytesPerSample < 1 || bytesPerSample > 4) {
+    std::fill(dst, dst + 2 * frames, 0.0f);
+    return;
+  }
   const Weights* weights = kLayouts[channels];
   for (std::size_t i = 0; i < frames; ++i) {
     float left = 0, right = 0;
