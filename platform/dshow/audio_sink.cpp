@@ -1,0 +1,20 @@
+#include "platform/dshow/audio_sink.h"
+
+#include <gst/gst.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+GstElement* MakeAudioSink() {
+  const char* description = std::getenv("SCENEWEAVER_AUDIO_SINK");
+  if (description && *description) {
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description(description, TRUE, &error);
+    if (bin && !error) return bin;
+    std::fprintf(stderr, "sceneweaver: SCENEWEAVER_AUDIO_SINK \"%s\" unusable (%s); using the default\n",
+                 description, error ? error->message : "no element");
+    if (error) g_error_free(error);
+    if (bin) gst_object_unref(bin);
+  }
+  return gst_element_factory_make("autoaudiosink", nullptr);
+}

@@ -1,0 +1,99 @@
+// Music files made with GStreamer itself in a private temporary directory, and waiting
+// helpers for the graph's asynchronous work.
+#pragma once
+
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <type_traits>
+
+#include "platform/dshow/dshow.h"
+
+// One second of a 440 Hz tone, 44100 Hz mono.
+inline constexpr const char* kTone = "audiotestsrc num-buffers=10 samplesperbuffer=4410 ! "
+                                     "audio/x-raw,format=S16LE,rate=44100,channels=1";
+
+class MediaFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    gst_init(nullptr, nullptr);
+    char pattern[] = "/tmp/sw-dshow-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    dir_ = pattern;
+    Encode(std::string(kTone) + " ! audioconvert ! vorbisenc ! oggmux", "tone.ogg");
+    Encode(std::string(kTone) + " ! wavenc", "tone.wav");
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+  void SetUp() override { setenv("SCENEWEAVER_AUDIO_SINK", "fakesink", 1); }
+
+  static std::string PathOf(const std::string& name) { return dir_ + "/" + name; }
+  static std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+  static std::u16string WidePath(const std::string& name) { return Wide(PathOf(name)); }
+
+  // Runs "<source> ! filesink" to its end.
+  static void Encode(const std::string& source, const std::string& name) {
+    GError* error = nullptr;
+    std::string text = source + " ! filesink location=" + PathOf(name);
+    GstElement* pipeline = gst_parse_launch(text.c_str(), &error);
+    ASSERT_TRUE(pipeline && !error) << text;
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* msg = gst_bus_timed_pop_filtered(
+        bus, 20 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    ASSERT_TRUE(msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS) << text;
+    gst_message_unref(msg);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+  }
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+  }
+
+  // Polls done() until it holds; gives up after about 20 s so a fault cannot hang.
+  template <class F>
+  static bool WaitFor(F done) {
+    for (int i = 0; i < 4000; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  // The next event of the graph, pumping its bus while waiting; 0 when none came.
+  static LONG NextEvent(IMediaEventEx* events) {
+    LONG code = 0;
+    LONG_PTR p1 = 0, p2 = 0;
+    if (!WaitFor([&] { return events->GetEvent(&code, &p1, &p2, 0) == S_OK; })) return 0;
+    events->FreeEventParams(code, p1, p2);
+    return code;
+  }
+
+  static inline std::string dir_;
+};
+
+template <class T>
+constexpr const IID& IidOf() {
+  if constexpr (std::is_same_v<T, IUnknown>) return IID_IUnknown;
+  else return T::iid;
+}
+
+template <class T>
+ComPtr<T> Query(IUnknown* object) {
+  ComPtr<T> out;
+  if (object) object->QueryInterface(IidOf<T>(), reinterpret_cast<void**>(out.ReleaseAndGetAddressOf()));
+  return out;
+}
+
+inline ComPtr<IGraphBuilder> NewGraph() {
+  ComPtr<IGraphBuilder> graph;
+  CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                   reinterpret_cast<void**>(graph.ReleaseAndGetAddressOf()));
+  return graph;
+}
