@@ -194,7 +194,7 @@ GlDevice::GlDevice(std::shared_ptr<GlRuntime> runtime, IDirect3D9* d3d, UINT ada
   link_ = std::make_shared<DeviceLink>();
   link_->device = this;
   link_->runtime = runtime_;
-  if (!runtime_->MakeCurrent(window_)) return;
+  runtime_->MakeCurrent(nullptr);
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenFramebuffers(1, &fbo_);
@@ -208,13 +208,11 @@ GlDevice::GlDevice(std::shared_ptr<GlRuntime> runtime, IDirect3D9* d3d, UINT ada
     else std::fprintf(stderr, "SCENEWEAVER_DEVICE_LOST: expected <frame>:<count>, got %s\n", lost);
   }
   if (!MakeBackBuffer(params_)) return;
-  // Only the first unit waits for the vertical retrace, so that several windows do not
-  // divide the frame rate among themselves.
-  SDL_GL_SetSwapInterval(unit_ == 0 && params_.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE ? 1 : 0);
   ResetStateTable();
 }
 
 GlDevice::~GlDevice() {
+  runtime_->ForgetWindow(window_);
   runtime_->MakeCurrent(nullptr);
   renderTarget_.Reset();
   depth_.Reset();
@@ -313,7 +311,7 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     return D3DERR_DEVICELOST;
   // The device's own bindings end with the reset; objects only they kept alive go now,
   // as the application's references are what count.
-  runtime_->MakeCurrent(window_);
+  runtime_->MakeCurrent(nullptr);
   for (auto& t : textures_) t.Reset();
   stream_.Reset();
   indices_.Reset();
@@ -324,7 +322,6 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
                  link_->liveDefault);
     return D3DERR_INVALIDCALL;
   }
-  runtime_->MakeCurrent(window_);
   renderTarget_.Reset();
   depth_.Reset();
   D3DPRESENT_PARAMETERS p = *params;
@@ -332,7 +329,7 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
   params->BackBufferWidth = params_.BackBufferWidth;
   params->BackBufferHeight = params_.BackBufferHeight;
   params->BackBufferFormat = params_.BackBufferFormat;
-  SDL_GL_SetSwapInterval(unit_ == 0 && params_.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE ? 1 : 0);
+  swapIntervalSet_ = false;
   ResetStateTable();
   needsReset_ = false;
   lossStart_ = ~0u;
@@ -342,12 +339,22 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   if (!backBuffer_) return D3DERR_INVALIDCALL;
   if (lossStart_ != ~0u && needsReset_) return D3DERR_DEVICELOST;
-  if (!runtime_->MakeCurrent(window_)) return D3DERR_DEVICELOST;
+  bool own = false;
+  if (!runtime_->MakeCurrentForPresent(window_, &own)) return D3DERR_DEVICELOST;
+  if (!swapIntervalSet_) {
+    // Only the first unit waits for the vertical retrace, so that several windows do
+    // not divide the frame rate among themselves.
+    SDL_GL_SetSwapInterval(
+        unit_ == 0 && params_.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE ? 1 : 0);
+    swapIntervalSet_ = true;
+  }
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   const GLint w = static_cast<GLint>(params_.BackBufferWidth);
   const GLint h = static_cast<GLint>(params_.BackBufferHeight);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+  GLuint readFbo = readFbo_;
+  if (own) glGenFramebuffers(1, &readFbo);  // framebuffers are not shared with that context
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                          backBufferTexture_->name(), 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -356,6 +363,10 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                     (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(window_);
+  if (own) {
+    glDeleteFramebuffers(1, &readFbo);
+    runtime_->MakeCurrent(nullptr);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   applied_.valid = false;
   Capture();

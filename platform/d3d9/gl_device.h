@@ -222,6 +222,7 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   UINT cooperativeCalls_ = 0;
   UINT lossStart_ = ~0u, lossCount_ = 0;
   bool needsReset_ = false, failNextReset_ = false;
+  bool swapIntervalSet_ = false;
   UINT frame_ = 0;
   DeviceStats stats_;
   std::array<bool, D3D_RENDERSTATE_COUNT> reportedRender_{};

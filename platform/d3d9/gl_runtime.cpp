@@ -16,14 +16,13 @@ std::shared_ptr<GlRuntime> GlRuntime::Get() {
   std::lock_guard<std::mutex> g(lock);
   if (auto r = live.lock()) return r;
   if (!EnsureSdlVideo()) return nullptr;
+  // The pixel-format attributes stay at SDL's defaults (no alpha; depth and stencil are
+  // in our own buffers anyway), so that windows made before this point, with those
+  // defaults, get the same framebuffer configuration as our context.
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_Window* hidden = SDL_CreateWindow("sceneweaver-gl", 0, 0, 1, 1,
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!hidden) {
@@ -51,6 +50,47 @@ std::shared_ptr<GlRuntime> GlRuntime::Get() {
   return r;
 }
 
+bool GlRuntime::MakeCurrentForPresent(SDL_Window* window, bool* own) {
+  *own = false;
+  for (const WindowContext& w : own_) {
+    if (w.window != window) continue;
+    if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(w.context)) != 0) return false;
+    current_ = nullptr;
+    *own = true;
+    return true;
+  }
+  if (window == current_ && SDL_GL_GetCurrentContext() == context_) return true;
+  if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) == 0) {
+    current_ = window;
+    return true;
+  }
+  // The window's framebuffer does not suit our context: give it one of its own.
+  SDL_GL_MakeCurrent(hidden_, static_cast<SDL_GLContext>(context_));
+  current_ = hidden_;
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+  SDL_GLContext ctx = SDL_GL_CreateContext(window);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  if (!ctx) {
+    std::fprintf(stderr, "Direct3D: cannot present to the window: %s\n", SDL_GetError());
+    SDL_GL_MakeCurrent(hidden_, static_cast<SDL_GLContext>(context_));
+    return false;
+  }
+  own_.push_back({window, ctx});
+  current_ = nullptr;
+  *own = true;
+  return SDL_GL_MakeCurrent(window, ctx) == 0;
+}
+
+void GlRuntime::ForgetWindow(SDL_Window* window) {
+  for (size_t i = 0; i < own_.size(); ++i) {
+    if (own_[i].window != window) continue;
+    MakeCurrent(hidden_);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(own_[i].context));
+    own_.erase(own_.begin() + static_cast<long>(i));
+    return;
+  }
+}
+
 GlRuntime::~GlRuntime() {
   SDL_GL_MakeCurrent(hidden_, nullptr);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -59,7 +99,7 @@ GlRuntime::~GlRuntime() {
 
 bool GlRuntime::MakeCurrent(SDL_Window* window) {
   if (!window) window = hidden_;
-  if (window == current_ && SDL_GL_GetCurrentContext() == context_) return true;
+  if (window == current_ && current_ && SDL_GL_GetCurrentContext() == context_) return true;
   if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) != 0) {
     std::fprintf(stderr, "Direct3D: cannot use the window for drawing: %s\n", SDL_GetError());
     SDL_GL_MakeCurrent(hidden_, static_cast<SDL_GLContext>(context_));
@@ -71,7 +111,7 @@ bool GlRuntime::MakeCurrent(SDL_Window* window) {
 }
 
 void GlRuntime::MakeCurrentAny() {
-  if (SDL_GL_GetCurrentContext() != context_) MakeCurrent(hidden_);
+  if (SDL_GL_GetCurrentContext() != context_ || !current_) MakeCurrent(hidden_);
 }
 
 const char* GlRuntime::renderer() const {

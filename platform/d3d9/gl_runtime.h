@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 struct SDL_Window;
 
@@ -23,6 +24,13 @@ class GlRuntime {
   // a window (resource creation and deletion).
   void MakeCurrentAny();
   SDL_Window* current() const { return current_; }
+  // Makes a context current on window for presenting to it: ours when the window's
+  // framebuffer configuration allows, else a context of the window's own that shares our
+  // textures (*own = true; framebuffer objects are then not shared). False when neither
+  // can be had.
+  bool MakeCurrentForPresent(SDL_Window* window, bool* own);
+  // Frees the window's own context, if one was made (before the window goes).
+  void ForgetWindow(SDL_Window* window);
 
   const char* renderer() const;
   const char* vendor() const;
@@ -32,6 +40,11 @@ class GlRuntime {
   SDL_Window* hidden_ = nullptr;
   void* context_ = nullptr;
   SDL_Window* current_ = nullptr;
+  struct WindowContext {
+    SDL_Window* window;
+    void* context;
+  };
+  std::vector<WindowContext> own_;
 };
 
 }  // namespace sw::d3d9

@@ -101,3 +101,42 @@ TEST_F(AdapterTest, CreateDeviceRefusesWindowsItCannotDrawTo) {
 
 }  // namespace
 }  // namespace sw::d3d9::testing
+
+namespace sw::d3d9::testing {
+namespace {
+
+// The host makes its windows (with SDL's default framebuffer attributes) before the
+// Direct3D object.
+TEST(WindowFirstTest, DeviceOnAWindowMadeBeforeTheDirect3DObject) {
+  ASSERT_TRUE(EnsureSdlVideo());
+  SDL_GL_ResetAttributes();
+  SDL_Window* window = SDL_CreateWindow("first", 0, 0, 40, 30, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  if (!d3d) {
+    SDL_DestroyWindow(window);
+    GTEST_SKIP() << "no OpenGL 3.3 core context";
+  }
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_COPY;
+  pp.EnableAutoDepthStencil = TRUE;
+  pp.AutoDepthStencilFormat = D3DFMT_D16;
+  IDirect3DDevice9* dev = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, HwndFromSdlWindow(window), 0x50, &pp, &dev), D3D_OK);
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  IDirect3DSurface9* bb = nullptr;
+  dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+  UINT w = 0, h = 0;
+  EXPECT_THAT(AsGlDevice(dev)->ReadPixels(bb, &w, &h), ::testing::Each(0xFF808080u));
+  bb->Release();
+  // The window goes first, as when the user closes it; the device still releases.
+  SDL_DestroyWindow(window);
+  EXPECT_EQ(dev->Release(), 0u);
+  d3d->Release();
+}
+
+}  // namespace
+}  // namespace sw::d3d9::testing
