@@ -662,9 +662,9 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
 
 // ---- state ----
 
-void GlDevice::ReportState(const char* kind, DWORD index, DWORD value) {
-  std::fprintf(stderr, "Direct3D: %s %u set to 0x%X is not emulated\n", kind,
-               static_cast<unsigned>(index), static_cast<unsigned>(value));
+void GlDevice::ReportState(const std::string& what, DWORD value) {
+  std::fprintf(stderr, "Direct3D: %s set to 0x%X is not emulated\n", what.c_str(),
+               static_cast<unsigned>(value));
 }
 
 HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
@@ -717,7 +717,7 @@ HRESULT GlDevice::GetMaterial(D3DMATERIAL9* material) {
 HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT9* light) {
   if (!light || index >= kLights) return D3DERR_INVALIDCALL;
   if (light->Type != D3DLIGHT_DIRECTIONAL && index == 0)
-    ReportState("light type", index, light->Type);
+    ReportState("type of light " + std::to_string(index), light->Type);
   state_.light[index] = *light;
   ++uniformVersion_;
   return D3D_OK;
@@ -731,7 +731,7 @@ HRESULT GlDevice::GetLight(DWORD index, D3DLIGHT9* light) {
 
 HRESULT GlDevice::LightEnable(DWORD index, BOOL enable) {
   if (index >= kLights) return D3DERR_INVALIDCALL;
-  if (index > 0 && enable && !state_.lightEnabled[index]) ReportState("light", index, 1);
+  if (index > 0 && enable && !state_.lightEnabled[index]) ReportState("light " + std::to_string(index), 1);
   state_.lightEnabled[index] = enable ? TRUE : FALSE;
   ++uniformVersion_;
   return D3D_OK;
@@ -756,7 +756,7 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (!emulated && value != DefaultRenderState(state, static_cast<bool>(autoDepth_)) &&
       !reportedRender_[state]) {
     reportedRender_[state] = true;
-    ReportState("render state", state, value);
+    ReportState("render state " + std::to_string(state), value);
   }
   return D3D_OK;
 }
@@ -804,7 +804,7 @@ HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
   if ((!EmulatedStageState(stage, type) || unsupportedValue) &&
       value != defaults.stage[stage][type] && !reportedStage_[stage][type]) {
     reportedStage_[stage][type] = true;
-    ReportState("texture stage state", stage * 100 + type, value);
+    ReportState("texture stage " + std::to_string(stage) + " state " + std::to_string(type), value);
   }
   (void)before;
   return D3D_OK;
@@ -829,7 +829,7 @@ HRESULT GlDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD
     // Samplers past the emulated stages only matter to effects, which set their own.
     if (sampler >= kFfpStages && EmulatedSamplerState(sampler, type)) return D3D_OK;
     reportedSampler_[sampler][type] = true;
-    ReportState("sampler state", sampler * 100 + type, value);
+    ReportState("sampler " + std::to_string(sampler) + " state " + std::to_string(type), value);
   }
   return D3D_OK;
 }

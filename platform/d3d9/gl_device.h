@@ -170,7 +170,7 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   void ApplyVertexLayout(GLuint buffer, UINT offset, UINT stride);
   void UploadUniforms(FfpProgram& program);
   FfpKey BuildKey(bool* drawsNothing) const;
-  void ReportState(const char* kind, DWORD index, DWORD value);
+  void ReportState(const std::string& what, DWORD value);
   void Capture();
 
   std::shared_ptr<GlRuntime> runtime_;

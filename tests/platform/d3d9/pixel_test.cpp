@@ -381,3 +381,30 @@ TEST_F(PixelTest, DepthTestKeepsTheNearerSurface) {
 
 }  // namespace
 }  // namespace sw::d3d9::testing
+
+namespace sw::d3d9::testing {
+namespace {
+
+TEST_F(PixelTest, CompressedTexturesTakeBlocksRowByRow) {
+  IDirect3DTexture9* tex = nullptr;
+  if (FAILED(dev_->CreateTexture(8, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &tex, nullptr)))
+    GTEST_SKIP() << "no S3TC support in this driver";
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  EXPECT_EQ(lr.Pitch, 16);  // two 8-byte blocks per row of blocks
+  // Left block solid red, right block solid blue (colour0 with all indices 0).
+  const BYTE blocks[16] = {0x00, 0xF8, 0, 0, 0, 0, 0, 0, 0x1F, 0x00, 0, 0, 0, 0, 0, 0};
+  std::memcpy(lr.pBits, blocks, sizeof blocks);
+  tex->UnlockRect(0);
+  dev_->SetTexture(0, tex);
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  DrawQuad(0, 0, 8, 4);
+  auto px = Read();
+  EXPECT_EQ(At(px, 1, 1), 0xFFFF0000u);
+  EXPECT_EQ(At(px, 6, 2), 0xFF0000FFu);
+  dev_->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+}  // namespace
+}  // namespace sw::d3d9::testing

@@ -352,3 +352,25 @@ TEST_F(ResourceTest, PointSpritesTakeTheirPictureUprightFromThePointCoordinate) 
 
 }  // namespace
 }  // namespace sw::d3d9::testing
+
+namespace sw::d3d9::testing {
+namespace {
+
+TEST_F(ResourceTest, StatesTheLayerDoesNotEmulateAreReportedOnce) {
+  ::testing::internal::CaptureStderr();
+  dev_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  dev_->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  dev_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  dev_->SetRenderState(D3DRS_DITHERENABLE, TRUE);  // accepted: dithering is a no-op
+  dev_->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);  // emulated
+  dev_->SetTextureStageState(3, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("render state 28"), err.rfind("render state 28")) << err;
+  EXPECT_NE(err.find("render state 28"), std::string::npos) << err;
+  EXPECT_EQ(err.find("render state 26"), std::string::npos) << err;
+  EXPECT_EQ(err.find("render state 139"), std::string::npos) << err;
+  EXPECT_NE(err.find("texture stage 3 state 1 "), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace sw::d3d9::testing
