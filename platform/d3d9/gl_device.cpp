@@ -148,6 +148,15 @@ GLenum GlMode(D3DPRIMITIVETYPE type) {
   }
 }
 
+const DeviceState& Defaults() {
+  static const DeviceState d = [] {
+    DeviceState s;
+    s.SetDefaults(false);
+    return s;
+  }();
+  return d;
+}
+
 bool EmulatedRenderState(DWORD s) {
   switch (s) {
     case D3DRS_ZENABLE: case D3DRS_ZWRITEENABLE: case D3DRS_ZFUNC: case D3DRS_LIGHTING:
@@ -791,11 +800,9 @@ HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
   if (stage >= kStages || type >= D3D_TEXTURESTAGESTATE_COUNT) return D3DERR_INVALIDCALL;
   DWORD& slot = state_.stage[stage][type];
   if (slot == value) return D3D_OK;
-  const DWORD before = slot;
   slot = value;
   if (type >= D3DTSS_BUMPENVMAT00 && type <= D3DTSS_BUMPENVMAT11) ++uniformVersion_;
-  DeviceState defaults;
-  defaults.SetDefaults(false);
+  const DeviceState& defaults = Defaults();
   const bool unsupportedValue =
       (type == D3DTSS_TEXTURETRANSFORMFLAGS && (value & D3DTTFF_PROJECTED)) ||
       (type == D3DTSS_TEXCOORDINDEX && (value >> 16) != 0 &&
@@ -806,7 +813,6 @@ HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
     reportedStage_[stage][type] = true;
     ReportState("texture stage " + std::to_string(stage) + " state " + std::to_string(type), value);
   }
-  (void)before;
   return D3D_OK;
 }
 
@@ -822,8 +828,7 @@ HRESULT GlDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD
   if (slot == value) return D3D_OK;
   slot = value;
   if (sampler < kFfpStages) samplerDirty_[sampler] = true;
-  DeviceState defaults;
-  defaults.SetDefaults(false);
+  const DeviceState& defaults = Defaults();
   if ((!EmulatedSamplerState(sampler, type) || sampler >= kFfpStages) &&
       value != defaults.sampler[sampler][type] && !reportedSampler_[sampler][type]) {
     // Samplers past the emulated stages only matter to effects, which set their own.

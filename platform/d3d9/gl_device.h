@@ -23,7 +23,10 @@ namespace sw::d3d9 {
 
 // Texture unit the layer uses for uploads, out of the way of the stages.
 constexpr GLuint kScratchTextureUnit = 15;
-// First texture unit an effect program may use for its own textures (units 8-14).
+// First texture unit an effect program may use for its own textures and sampler
+// objects (units 8-14). Units 0-7 belong to the device's stages and its sampler objects
+// (made from SetSamplerState); an effect that binds there confuses the device's record
+// of what GL holds.
 constexpr GLuint kEffectTextureUnit = 8;
 
 // A custom program that replaces the fixed-function fragment stage (and, when
@@ -37,7 +40,10 @@ struct EffectProgram {
   std::string vertexSource;     // empty: the fixed-function vertex stage
   std::string fragmentSource;
   // Called at each draw after the program is bound: sets the effect's uniforms and
-  // binds its textures (units from kEffectTextureUnit on).
+  // binds its textures (units from kEffectTextureUnit on). Blending, depth and culling
+  // go through SetRenderState, never straight to GL. The fixed-function uniforms
+  // (uWorldView, uProjection, uViewport, uTFactor, ...) are set by the device when the
+  // program declares them.
   std::function<void(GLuint program)> apply;
 };
 
