@@ -377,7 +377,9 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     runtime_->MakeCurrent(nullptr);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  // Presenting changed GL bindings behind every device's record.
   applied_.valid = false;
+  g_lastDevice = nullptr;
   Capture();
   ++frame_;
   ++stats_.presents;

@@ -320,6 +320,8 @@ TEST_F(ResourceTest, TwoDevicesDrawAndPresentIndependently) {
     dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233, 1.0f, 0);
     other->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF445566, 1.0f, 0);
     EXPECT_EQ(dev_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    // The other device goes on drawing after this one presented.
+    other->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF445566, 1.0f, 0);
     EXPECT_EQ(other->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   }
   EXPECT_THAT(Read(), ::testing::Each(0xFF112233u));
