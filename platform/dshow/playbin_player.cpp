@@ -46,6 +46,9 @@ std::unique_ptr<PlaybinPlayer> PlaybinPlayer::Create() {
   gst_object_ref_sink(playbin);
   g_object_set(playbin, "flags", kPlayFlagAudio | kPlayFlagSoftVolume, nullptr);
   if (GstElement* sink = MakeAudioSink()) g_object_set(playbin, "audio-sink", sink, nullptr);
+  // A file with pictures must never open a window or a GL context of its own.
+  if (GstElement* sink = gst_element_factory_make("fakesink", nullptr))
+    g_object_set(playbin, "video-sink", sink, nullptr);
   GstBus* bus = gst_element_get_bus(playbin);
   gst_bus_set_sync_handler(bus, KeepEndAndErrors, nullptr, nullptr);
   return std::unique_ptr<PlaybinPlayer>(new PlaybinPlayer(playbin, bus));
