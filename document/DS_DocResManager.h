@@ -1,0 +1,97 @@
+// The document resource manager: owns every file the scene document embeds and every
+// Direct3D object made from them. Scene classes ask it by a file link's key and get the
+// shared texture set, mesh, effect or raw record, made on the first request and kept. A
+// link whose file is not embedded is resolved from the resource module its path names,
+// with the stamp as the resource id. Pictures go through the manager's own texture cache.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "document/DS_IOF_Item.h"
+#include "document/DS_ImageFileLink.h"
+#include "document/DocResource.h"
+#include "document/EffectSeam.h"
+#include "document/FileKey.h"
+#include "document/GuidKey.h"
+#include "document/TextureCache.h"
+#include "document/TextureSet.h"
+#include "render/MeshEntry.h"
+
+class DS_FileLink3;
+class DS_IOF_Virtual;
+
+using ResourceList = std::vector<DocResource>;
+
+struct DocResMaps {
+  std::map<FileKey, ResourceList> persistedFiles;  // the document's non-picture files
+  std::map<FileKey, ResourceList> imageRecords;    // pictures while reading or saving
+  std::map<FileKey, std::vector<float>> frameTimes;
+  std::map<GuidKey, DocBlob, GuidLess> guidBlobs;  // while reading or saving
+  std::map<FileKey, TextureSet> textureSets;
+  std::map<FileKey, MeshEntry> meshes;
+  std::map<FileKey, EffectRef> effects;
+  std::map<FileKey, ResourceList> allRecords;  // every record known; lookups start here
+  std::map<GuidKey, ComPtr<IDirect3DTexture9>, GuidLess> guidTextures;
+};
+
+class DS_DocResManager : public DS_IOF_Item {
+ public:
+  // The record version written.
+  static constexpr std::int32_t kVersion = 3;
+
+  // Makes the texture cache the current one.
+  DS_DocResManager();
+  ~DS_DocResManager() override;
+  DS_DocResManager(const DS_DocResManager&) = delete;
+  DS_DocResManager& operator=(const DS_DocResManager&) = delete;
+
+  // The fields after the record header; the version selects the maps present. Raises
+  // DocumentError on damaged data.
+  bool ReadFields(DS_IOF_Virtual& stream, std::int32_t version);
+  void Write(DS_IOF_Virtual& stream) const override { const_cast<DS_DocResManager*>(this)->WriteRecord(stream); }
+  // The whole record, header included. Picture links must have been registered first.
+  void WriteRecord(DS_IOF_Virtual& stream);
+  // Keeps a picture link's records and frame times for the document being saved.
+  bool RegisterImageForSave(const DS_ImageFileLink& link);
+  // Keeps a non-picture link's records for the document being saved.
+  void RegisterFileForSave(const FileKey& key);
+  // Refreshes the blob of a GUID texture with the texture saved as DDS bytes.
+  bool StoreTextureBlob(const GuidKey& key);
+
+  // The first record of the link's file; a ".dll" link not yet known is fetched from its
+  // module. Null when there is none.
+  const DocResource* FindResource(const DS_FileLink3& link);
+  TextureSet& GetImageTextures(const DS_FileLink3& link);
+  // A picture with several frames stored in the link's module.
+  TextureSet& LoadDllImage(const DS_FileLink3& link);
+  MeshEntry& GetMesh(const DS_FileLink3& link, std::uint32_t vertexSize);
+  EffectRef GetEffect(const DS_FileLink3& link);
+  // The texture slot of a GUID key, empty for a new key.
+  ComPtr<IDirect3DTexture9>& GuidTexture(const GuidKey& key);
+
+  DS_ImageFileLink AddImageResource(const DocResource& record);
+  // Null link (empty path) for an empty list.
+  DS_ImageFileLink AddImageFrames(const std::vector<DocResource>& frames, const std::vector<float>& durations);
+  DS_ImageFileLink AddImageFile(const std::u16string& path);
+
+  void OnLostDevice();
+  void OnResetDevice();
+
+  TextureCache& GetTextureCache() { return cache_; }
+  DocResMaps& maps() { return maps_; }
+  const DocResMaps& maps() const { return maps_; }
+
+ private:
+  // Resolves every record of a picture into its set's frames; the last gives the size.
+  void ResolveFrames(TextureSet& set, const ResourceList& records);
+  void LoadImageFromRecord(const FileKey& key, TextureSet& set);
+
+  // Declared first so that it goes last: the cache is destroyed before the maps.
+  DocResMaps maps_;
+  TextureCache cache_;
+};
+
+// The manager of the render unit being processed.
+extern DS_DocResManager* CurrentResourceManager;
