@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/dialogs.h"
 #include "platform/win32/input.h"
 #include "platform/win32/input_events.h"
 #include "platform/win32/message_queue.h"
@@ -210,7 +211,8 @@ LRESULT DispatchMessageW(const MSG* msg) {
 
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowRecord* w = FindWindowRecord(hwnd);
-  if (!w || !w->proc) return 0;
+  if (!w) return SendDialogMessage(hwnd, message, wParam, lParam);
+  if (!w->proc) return 0;
   return w->proc(hwnd, message, wParam, lParam);
 }
 

@@ -13,3 +13,4 @@
 #include "platform/win32/text.h"
 #include "platform/win32/time.h"
 #include "platform/win32/winuser.h"
+#include "platform/ui/ui.h"
