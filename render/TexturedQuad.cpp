@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "render/ResourceTextures.h"
+
 TexturedQuad::TexturedQuad(const TexturedQuad& o) : DS_SimpleMesh(o), texture(o.texture) {
   if (texture) texture->AddRef();
 }
@@ -41,6 +43,14 @@ void TexturedQuad::SetCentred(IDirect3DTexture9* t) {
     Unlock();
     SetColour(0xFFFFFFFF);
   }
+}
+
+void TexturedQuad::SetResourceCentred(int id) {
+  SetTexture(nullptr);
+  IDirect3DTexture9* loaded = nullptr;
+  LoadResourceTexture(&loaded, id, false);
+  SetCentred(loaded);
+  if (loaded) loaded->Release();
 }
 
 void TexturedQuad::SetTextureAndQuad(IDirect3DTexture9* t, const ScreenQuad& quad) {
