@@ -251,6 +251,34 @@ void GlTexture::Upload(UINT level) {
   MarkWritten(level);
 }
 
+HRESULT GlTexture::WriteLevel(UINT level, const void* bits, UINT pitch) {
+  if (!bits || level >= levels_.size() || !name_) return D3DERR_INVALIDCALL;
+  Level& l = levels_[level];
+  const UINT row = RowPitch(*format_, l.width), rows = RowCount(*format_, l.height);
+  if (pitch < row || l.locked) return D3DERR_INVALIDCALL;
+  std::vector<BYTE> packed;
+  if (l.memory.empty()) packed.resize(static_cast<size_t>(row) * rows);
+  BYTE* dst = l.memory.empty() ? packed.data() : l.memory.data();
+  for (UINT y = 0; y < rows; ++y)
+    std::memcpy(dst + static_cast<size_t>(y) * row, static_cast<const BYTE*>(bits) + static_cast<size_t>(y) * pitch, row);
+  if (!l.memory.empty()) {
+    Upload(level);
+    return D3D_OK;
+  }
+  link_->runtime->MakeCurrentAny();
+  glActiveTexture(GL_TEXTURE0 + kScratchTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, name_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(l.width),
+                  static_cast<GLsizei>(l.height), format_->uploadFormat, format_->uploadType,
+                  packed.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  MarkWritten(level);
+  return D3D_OK;
+}
+
 void GlTexture::MarkWritten(UINT level) {
   // Sampling uses the levels from 0 up to the highest one that holds pixels.
   if (static_cast<int>(level) <= maxWritten_) return;

@@ -120,6 +120,10 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   GlSurface* surface(UINT level) { return levels_[level].surface.get(); }
   // Marks a level as holding pixels drawn by the GPU (render targets).
   void MarkWritten(UINT level);
+  // Replaces a whole level with pixels in the texture's format (rows `pitch` bytes
+  // apart, row 0 = top); works for render targets too, which cannot be locked. Keeps the
+  // CPU copy of lockable textures in step.
+  HRESULT WriteLevel(UINT level, const void* bits, UINT pitch);
 
  private:
   struct Level {

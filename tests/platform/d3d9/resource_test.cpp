@@ -376,3 +376,29 @@ TEST_F(ResourceTest, StatesTheLayerDoesNotEmulateAreReportedOnce) {
 
 }  // namespace
 }  // namespace sw::d3d9::testing
+
+namespace sw::d3d9::testing {
+namespace {
+
+TEST_F(ResourceTest, RenderTargetsTakeWrittenPixelsAndGiveThemBack) {
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DSurface9* surface = nullptr;
+  MakeTarget(3, 2, &target, &surface);
+  // Rows padded to 16 bytes; row 0 = top.
+  const DWORD rows[2][4] = {{0xFF010203, 0xFF040506, 0x80070809, 0}, {0xFF0A0B0C, 0x000D0E0F, 0xFF101112, 0}};
+  GlTexture* t = AsGlTexture(target);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->WriteLevel(0, rows, 16), D3D_OK);
+  EXPECT_EQ(t->WriteLevel(0, rows, 8), D3DERR_INVALIDCALL);  // pitch below a row
+  D3DLOCKED_RECT lr{};
+  EXPECT_EQ(target->LockRect(0, &lr, nullptr, 0), D3DERR_INVALIDCALL);
+  auto px = Read(surface);
+  const std::vector<DWORD> expected = {0xFF010203, 0xFF040506, 0x80070809,
+                                       0xFF0A0B0C, 0x000D0E0F, 0xFF101112};
+  EXPECT_EQ(px, expected);
+  surface->Release();
+  target->Release();
+}
+
+}  // namespace
+}  // namespace sw::d3d9::testing
