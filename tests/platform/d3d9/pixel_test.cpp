@@ -65,6 +65,7 @@ TEST_F(PixelTest, PictureDrawnThroughATargetComesOutUprightAndUnculled) {
 struct BlendCase {
   DWORD src, dest;
   DWORD expected;  // for source 0x80FF4000 over destination 0xFF2060A0
+  DWORD op = D3DBLENDOP_ADD;
 };
 
 TEST_F(PixelTest, BlendFactorPairsCombineSourceAndDestination) {
@@ -78,6 +79,8 @@ TEST_F(PixelTest, BlendFactorPairsCombineSourceAndDestination) {
       {D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, Argb(0x80, 0x20, 0x18, 0x00)},
       {D3DBLEND_INVDESTCOLOR, D3DBLEND_SRCCOLOR, Argb(0x80, 0xFF, 0x40, 0x00)},
       {D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA, Argb(0xC0, 0x8F, 0x50, 0x50)},
+      {D3DBLEND_ONE, D3DBLEND_ONE, Argb(0xFF, 0xFF, 0x60, 0xA0), D3DBLENDOP_MAX},
+      {D3DBLEND_ONE, D3DBLEND_ONE, Argb(0x00, 0xDF, 0x00, 0x00), D3DBLENDOP_SUBTRACT},
   };
   IDirect3DTexture9* t = nullptr;
   IDirect3DSurface9* s = nullptr;
@@ -92,8 +95,10 @@ TEST_F(PixelTest, BlendFactorPairsCombineSourceAndDestination) {
     dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     dev_->SetRenderState(D3DRS_SRCBLEND, c.src);
     dev_->SetRenderState(D3DRS_DESTBLEND, c.dest);
+    dev_->SetRenderState(D3DRS_BLENDOP, c.op);
     DrawQuad(0, 0, 8, 8, 0x80FF4000);
-    EXPECT_THAT(Read(s), Each(ColorNear(c.expected, 2))) << "src " << c.src << " dest " << c.dest;
+    EXPECT_THAT(Read(s), Each(ColorNear(c.expected, 2)))
+        << "src " << c.src << " dest " << c.dest << " op " << c.op;
   }
   s->Release();
   t->Release();
@@ -358,6 +363,20 @@ TEST_F(PixelTest, CullModesFollowScreenWindingForBothVertexKinds) {
           << "cull " << c.mode << " clockwise " << c.clockwise << " pretransformed " << pretransformed;
     }
   }
+}
+
+TEST_F(PixelTest, AlphaTestDropsFragmentsThatFailTheReference) {
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  dev_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  dev_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+  dev_->SetRenderState(D3DRS_ALPHAREF, 0x80);
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  DrawQuad(0, 0, kW, kH, 0x80FF0000);  // equal to the reference: fails GREATER
+  EXPECT_EQ(Read()[0], 0xFF000000u);
+  DrawQuad(0, 0, kW, kH, 0x81FF0000);
+  EXPECT_EQ(Read()[0], 0xFFFF0000u);
 }
 
 TEST_F(PixelTest, DepthTestKeepsTheNearerSurface) {
