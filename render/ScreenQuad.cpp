@@ -1,6 +1,6 @@
 #include "render/ScreenQuad.h"
 
-#include "render/CurrentDevice.h"
+#include "render/D3DHelpers.h"
 
 ScreenQuad::ScreenQuad()
     : corners{{0, 0, 1, 0, 1}, {0, 0, 1, 0, 0}, {0, 0, 1, 1, 1}, {0, 0, 1, 1, 0}} {}
@@ -15,16 +15,9 @@ ScreenQuad ScreenQuad::Rect(float left, float top, float right, float bottom) {
 }
 
 void GetBackBufferSize(UINT* width, UINT* height) {
-  *width = *height = 0;
-  if (!CurrentDevice) return;
-  IDirect3DSurface9* bb = nullptr;
-  if (FAILED(CurrentDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb)) || !bb) return;
-  D3DSURFACE_DESC desc{};
-  if (SUCCEEDED(bb->GetDesc(&desc))) {
-    *width = desc.Width;
-    *height = desc.Height;
-  }
-  bb->Release();
+  const D3DSURFACE_DESC desc = GetBackBufferDesc();
+  *width = desc.Width;
+  *height = desc.Height;
 }
 
 ScreenQuad ScreenQuad::FullScreen() {

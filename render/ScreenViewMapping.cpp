@@ -43,6 +43,10 @@ void ScreenViewMapping::InitBorders() {
   for (auto& b : borders) b.Set(0xFF000000, full);
 }
 
+void ScreenViewMapping::ReleaseBorders() {
+  for (auto& b : borders) b = ColourQuad();
+}
+
 void ScreenViewMapping::Setup(int targetWidth, int targetHeight, UINT pw, UINT ph, int newMode,
                               bool targetIsDrawing) {
   const UINT wt = targetWidth > 1 ? static_cast<UINT>(targetWidth) : 1;

@@ -23,6 +23,8 @@ class ScreenViewMapping {
 
   // Each bar becomes an opaque black quad over the back buffer (needs the device).
   void InitBorders();
+  // Lets go of the bars' buffers (when the device goes away).
+  void ReleaseBorders();
   // Places a pictureWidth x pictureHeight picture on a targetWidth x targetHeight
   // target. targetIsDrawing false: the target's units are scaled to the back buffer.
   // A missing picture dimension (0) counts as the target's own, and a target side

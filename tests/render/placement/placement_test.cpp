@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "render/ScreenViewMapping.h"
+#include "render/ViewMetrics.h"
 #include "tests/render/render_fixture.h"
 
 namespace {
@@ -141,13 +142,22 @@ TEST(PlacementTest, CameraZoomIsAboutItsAnchorAndOnlyInTheWorld) {
   EXPECT_EQ(vp, wvp);  // the camera is left out of the off-screen world as well
 }
 
-TEST(PlacementTest, CurrentMappingCanBeSwitchedAndReset) {
+TEST(PlacementTest, CurrentMappingAndViewMetricsCanBeSwitchedAndReset) {
   ScreenViewMapping own;
   ASSERT_EQ(TheScreenViewMapping, DefaultScreenViewMapping());
   UseScreenViewMapping(&own);
   EXPECT_EQ(TheScreenViewMapping, &own);
   UseScreenViewMapping(nullptr);
   EXPECT_EQ(TheScreenViewMapping, DefaultScreenViewMapping());
+
+  ViewMetrics metrics;
+  ASSERT_EQ(TheViewMetrics, DefaultViewMetrics());
+  EXPECT_EQ(TheViewMetrics->viewWidth, 0);
+  EXPECT_EQ(TheViewMetrics->viewQuad.corners[0].v, 1);  // the unit quad
+  UseViewMetrics(&metrics);
+  EXPECT_EQ(TheViewMetrics, &metrics);
+  UseViewMetrics(nullptr);
+  EXPECT_EQ(TheViewMetrics, DefaultViewMetrics());
 }
 
 class PlacementPixelTest : public render_test::DeviceFixture<1920, 1080> {
@@ -205,6 +215,12 @@ TEST_F(PlacementPixelTest, FitBarsAndFillCoverageOnTheBackBuffer) {
     dev_->GetTextureStageState(0, D3DTSS_COLORARG1, &arg);
     EXPECT_EQ(arg, static_cast<DWORD>(c.mode == kPicFit ? D3DTA_TEXTURE : D3DTA_DIFFUSE));
   }
+  // The process-wide mapping lets go of its bars before the device goes (checked by
+  // the device's last release).
+  TheScreenViewMapping->InitBorders();
+  EXPECT_NE(TheScreenViewMapping->borders[3].vertexBuffer, nullptr);
+  TheScreenViewMapping->ReleaseBorders();
+  EXPECT_EQ(TheScreenViewMapping->borders[3].vertexBuffer, nullptr);
 }
 
 TEST_F(PlacementPixelTest, SetWorldAppliesTheCameraAndSetupTheTransforms) {
