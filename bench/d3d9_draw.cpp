@@ -197,7 +197,9 @@ void BM_FullScreenBumpPass(benchmark::State& state) {
 BENCHMARK(BM_FullScreenBumpPass)->Unit(benchmark::kMillisecond);
 
 // CPU time of issuing one small draw (the GPU work is flushed outside the timing now and
-// then); arg 1 toggles a blend state and the texture between draws.
+// then); arg 1 toggles a blend state and the texture between draws; arg 2 unbinds the
+// stage-0 texture, so the layer validates and builds its state key but issues no GL
+// call: the layer's own share of a draw.
 void BM_SmallDrawCpuCost(benchmark::State& state) {
   Rig rig;
   if (!rig.Open()) {
@@ -217,12 +219,13 @@ void BM_SmallDrawCpuCost(benchmark::State& state) {
   rig.dev->SetFVF(0x144);
   rig.dev->SetStreamSource(0, vb, 0, sizeof(Tl));
   rig.dev->SetTexture(0, a);
-  const bool toggle = state.range(0) != 0;
+  const bool toggle = state.range(0) == 1;
   for (int i = 0; i < 4; ++i) {
     rig.dev->SetRenderState(D3DRS_ALPHABLENDENABLE, i & 1);
     rig.dev->SetTexture(0, (i & 1) ? b : a);
     rig.dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
   }
+  if (state.range(0) == 2) rig.dev->SetTexture(0, nullptr);
   glFinish();
   const auto start = rig.gl->stats();
   uint64_t n = 0;
@@ -245,7 +248,7 @@ void BM_SmallDrawCpuCost(benchmark::State& state) {
   a->Release();
   b->Release();
 }
-BENCHMARK(BM_SmallDrawCpuCost)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallDrawCpuCost)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
