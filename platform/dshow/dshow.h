@@ -105,6 +105,7 @@ struct IMediaControl : IUnknown {
   // Stopping rewinds: the next Run starts the file from its beginning.
   virtual HRESULT Stop() = 0;
   // The requested state; VFW_S_STATE_INTERMEDIATE while the change is still under way.
+  // Never waits, whatever msTimeout says.
   virtual HRESULT GetState(LONG msTimeout, OAFilterState* pfs) = 0;
 };
 

@@ -41,7 +41,10 @@ struct Music {
   }
 };
 
-class DShowPlayback : public MediaFixture {
+class DShowPlayback : public MediaFixture {};
+
+// Notifications reach a real window through the message queue.
+class DShowNotify : public MediaFixture {
  protected:
   void SetUp() override {
     MediaFixture::SetUp();
@@ -64,8 +67,12 @@ class DShowPlayback : public MediaFixture {
   }
   // Waits for the graph's notification through the message queue, as the saver's loop does.
   bool Notified() {
-    MSG msg;
-    return WaitFor([&] { return PeekMessageW(&msg, hwnd_, WM_APP, WM_APP, PM_REMOVE) != 0; });
+    MSG msg{};
+    if (!WaitFor([&] { return PeekMessageW(&msg, hwnd_, WM_APP, WM_APP, PM_REMOVE) != 0; }))
+      return false;
+    EXPECT_EQ(msg.wParam, 0u);
+    EXPECT_EQ(msg.lParam, 0);
+    return true;
   }
   // No further notification is waiting and no further event is queued.
   void ExpectQuiet(Music& m) {
@@ -78,7 +85,7 @@ class DShowPlayback : public MediaFixture {
   HWND hwnd_ = nullptr;
 };
 
-TEST_F(DShowPlayback, TheEndOfAFileIsOneCompletionEventAndOneNotification) {
+TEST_F(DShowNotify, TheEndOfAFileIsOneCompletionEventAndOneNotification) {
   for (bool throughSource : {true, false}) {
     SCOPED_TRACE(throughSource ? "source filter" : "render file");
     Music m;
@@ -97,7 +104,7 @@ TEST_F(DShowPlayback, TheEndOfAFileIsOneCompletionEventAndOneNotification) {
   }
 }
 
-TEST_F(DShowPlayback, AFileThatCannotBePlayedNeverCompletes) {
+TEST_F(DShowNotify, AFileThatCannotBePlayedNeverCompletes) {
   // Typed as Ogg by its first bytes, then nothing but noise; a picture; a video without
   // sound.
   std::string noise = "OggS";
