@@ -14,12 +14,6 @@ namespace {
 
 using K = ControlKind;
 
-// The dialogs on screen, innermost last: a nested dialog stays above its owner.
-std::vector<GtkWindow*>& OpenWindows() {
-  static auto* stack = new std::vector<GtkWindow*>;
-  return *stack;
-}
-
 class GtkDialogView final : public MemoryDialogView {
  public:
   GtkDialogView(const DialogTemplate& dialog, DialogEvents& events)
@@ -42,8 +36,7 @@ class GtkDialogView final : public MemoryDialogView {
 
     ++updating_;
     TitleChanged();
-    for (const DialogControl& c : dialog.controls)
-      if (c.id != -1) Changed(c.id);
+    for (size_t i = 0; i < dialog.controls.size(); ++i) Mirror(static_cast<int>(i));
     --updating_;
   }
 
@@ -53,18 +46,17 @@ class GtkDialogView final : public MemoryDialogView {
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   }
 
-  void RunModal(HWND) override {
+  void RunModal(HWND owner) override {
     if (stopped_) return;
-    auto& stack = OpenWindows();
-    if (!stack.empty()) gtk_window_set_transient_for(GTK_WINDOW(window_), stack.back());
-    stack.push_back(GTK_WINDOW(window_));
+    MakeTransientFor(GTK_WINDOW(window_), owner);
+    PushOpenDialog(GTK_WINDOW(window_));
     gtk_widget_show_all(window_);
     gtk_window_present(GTK_WINDOW(window_));
     loop_ = g_main_loop_new(nullptr, FALSE);
     if (!stopped_) g_main_loop_run(loop_);
     g_main_loop_unref(loop_);
     loop_ = nullptr;
-    stack.pop_back();
+    PopOpenDialog();
     gtk_widget_hide(window_);
   }
 
@@ -78,11 +70,14 @@ class GtkDialogView final : public MemoryDialogView {
     gtk_window_set_title(GTK_WINDOW(window_), Utf16ToUtf8(Title()).c_str());
   }
 
-  void Changed(int id) override {
-    const int i = Template().IndexOf(id);
+  void Changed(int id) override { Mirror(Template().IndexOf(id)); }
+
+ private:
+  // Shows the state of control i on its widget.
+  void Mirror(int i) {
     if (i < 0 || !widgets_[i]) return;
     GtkWidget* w = widgets_[i];
-    const ControlState& s = *Find(id, {});
+    const ControlState& s = StateAt(i);
     ++updating_;
     switch (Template().controls[i].kind) {
       case K::kGroup:
@@ -134,7 +129,6 @@ class GtkDialogView final : public MemoryDialogView {
     --updating_;
   }
 
- private:
   void Build(int i, GtkWidget* content) {
     const DialogControl& c = Template().controls[i];
     if (c.hidden) return;

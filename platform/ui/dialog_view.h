@@ -128,6 +128,7 @@ class MemoryDialogView : public DialogView {
   ControlState* Find(int id, std::initializer_list<ControlKind> kinds);
   const ControlState* Find(int id, std::initializer_list<ControlKind> kinds) const;
   ControlKind KindOf(int id) const;
+  const ControlState& StateAt(int index) const { return controls_[index]; }
 
   // What a user does; each changes the state, then tells the procedure. Return false
   // when the control cannot take the action (missing, disabled, wrong kind).

@@ -89,6 +89,16 @@ cairo_surface_t* WindowCanvas(HWND hwnd) {
     canvas = nullptr;
   }
   if (!canvas) {
+    // Windows destroyed since the last new image give theirs back.
+    for (auto it = State().canvases.begin(); it != State().canvases.end();) {
+      if (it->first != hwnd && !IsWindow(it->first)) {
+        cairo_surface_destroy(it->second);
+        State().deviceOwned.erase(it->first);
+        it = State().canvases.erase(it);
+      } else {
+        ++it;
+      }
+    }
     canvas = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     if (cairo_surface_status(canvas) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(canvas);

@@ -64,14 +64,7 @@ int ShowWithGtk(const MessageBoxRecord& box) {
     gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", IDOK);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), IDOK);
   }
-  // Above whichever of our dialogs is open (the owner of a box shown from a dialog).
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* it = toplevels; it; it = it->next) {
-    if (it->data != dialog && gtk_window_get_modal(GTK_WINDOW(it->data)) &&
-        gtk_widget_get_visible(GTK_WIDGET(it->data)))
-      gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(it->data));
-  }
-  g_list_free(toplevels);
+  sw::ui::MakeTransientFor(GTK_WINDOW(dialog), box.owner);
   int response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);

@@ -104,7 +104,9 @@ INT_PTR SettingsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
 TEST(GtkDialog, SettingsDialogShowsReportsAndClosesAsCancel) {
   NEEDS_DISPLAY();
   g_commands.clear();
-  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(106), nullptr, SettingsProc, 0), IDCANCEL);
+  // The owner is a window id the X server does not know: the dialog shows unowned.
+  HWND missingOwner = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x1FFFFFF0));
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(106), missingOwner, SettingsProc, 0), IDCANCEL);
   ASSERT_EQ(g_commands.size(), 2u);
   EXPECT_EQ(g_commands[0].id, 1023);
   EXPECT_EQ(g_commands[0].code, CBN_SELCHANGE);
