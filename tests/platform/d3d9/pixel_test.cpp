@@ -427,3 +427,21 @@ TEST_F(PixelTest, CompressedTexturesTakeBlocksRowByRow) {
 
 }  // namespace
 }  // namespace sw::d3d9::testing
+
+namespace sw::d3d9::testing {
+namespace {
+
+TEST_F(PixelTest, TargetsWithoutAlphaBlendWithADestinationAlphaOfOne) {
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);  // X8R8G8B8 back buffer
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  dev_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTALPHA);
+  dev_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+  DrawQuad(0, 0, kW, kH, 0xFFFF0000);
+  EXPECT_EQ(Read()[0], 0xFFFF0000u);
+}
+
+}  // namespace
+}  // namespace sw::d3d9::testing
