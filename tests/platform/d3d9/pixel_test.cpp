@@ -445,3 +445,39 @@ TEST_F(PixelTest, TargetsWithoutAlphaBlendWithADestinationAlphaOfOne) {
 
 }  // namespace
 }  // namespace sw::d3d9::testing
+
+namespace sw::d3d9::testing {
+namespace {
+
+struct Xyz2Uv {
+  float x, y, z, u0, v0, u1, v1;
+};
+
+TEST_F(PixelTest, EachStageReadsTheCoordinateSetItsIndexNames) {
+  IDirect3DTexture9* white = MakeArgb(1, 1, [](UINT, UINT) -> DWORD { return 0xFFFFFFFF; });
+  IDirect3DTexture9* quadrants = MakeArgb(2, 2, [](UINT x, UINT y) -> DWORD {
+    static const DWORD c[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    return c[y * 2 + x];
+  });
+  dev_->SetTexture(0, white);
+  dev_->SetTexture(1, quadrants);
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);  // stage 1 reads set 1
+  dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  // Set 0 is constant; set 1 spans the picture, v down the screen.
+  std::vector<Xyz2Uv> v = {{-1, -1, 0.5f, 0, 0, 0, 1}, {-1, 1, 0.5f, 0, 0, 0, 0},
+                           {1, -1, 0.5f, 0, 0, 1, 1}, {1, 1, 0.5f, 0, 0, 1, 0}};
+  ASSERT_EQ(DrawVertices(D3DFVF_XYZ | D3DFVF_TEX2, v, D3DPT_TRIANGLESTRIP, 2), D3D_OK);
+  auto px = Read();
+  EXPECT_EQ(At(px, 4, 4), 0xFFFF0000u);
+  EXPECT_EQ(At(px, kW - 4, 4), 0xFF00FF00u);
+  EXPECT_EQ(At(px, 4, kH - 4), 0xFF0000FFu);
+  EXPECT_EQ(At(px, kW - 4, kH - 4), 0xFFFFFF00u);
+  dev_->SetTexture(0, nullptr);
+  dev_->SetTexture(1, nullptr);
+  white->Release();
+  quadrants->Release();
+}
+
+}  // namespace
+}  // namespace sw::d3d9::testing
