@@ -72,6 +72,7 @@ bool PlaybinPlayer::Open(const std::string& uri) {
   DropNotices();
   uri_ = uri;
   atStart_ = true;
+  playAfterSeek_ = false;
   failed_ = false;
   streamsChecked_ = false;
   pendingSeek_.reset();
@@ -82,16 +83,21 @@ bool PlaybinPlayer::Open(const std::string& uri) {
 bool PlaybinPlayer::Play() {
   if (!HasFile()) return true;
   atStart_ = false;
-  return gst_element_set_state(playbin_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+  // A seek still waiting for the preroll goes first: nothing may play from the old place.
+  GstState target = pendingSeek_ ? GST_STATE_PAUSED : GST_STATE_PLAYING;
+  playAfterSeek_ = pendingSeek_.has_value();
+  return gst_element_set_state(playbin_, target) != GST_STATE_CHANGE_FAILURE;
 }
 
 bool PlaybinPlayer::Pause() {
+  playAfterSeek_ = false;
   if (!HasFile()) return true;
   return gst_element_set_state(playbin_, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
 }
 
 bool PlaybinPlayer::Stop() {
   atStart_ = true;
+  playAfterSeek_ = false;
   pendingSeek_.reset();
   if (!HasFile()) return true;
   bool ok = gst_element_set_state(playbin_, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
@@ -160,6 +166,7 @@ void PlaybinPlayer::CheckPrerolled(std::vector<Notice>* out) {
     if (audioStreams <= 0 && !failed_) {
       failed_ = true;
       pendingSeek_.reset();
+      playAfterSeek_ = false;
       gst_element_set_state(playbin_, GST_STATE_READY);
       out->push_back(Notice::kError);
       return;
@@ -169,6 +176,8 @@ void PlaybinPlayer::CheckPrerolled(std::vector<Notice>* out) {
     PendingSeek seek = *pendingSeek_;
     pendingSeek_.reset();
     ApplySeek(seek.start, seek.stop);
+    if (playAfterSeek_) gst_element_set_state(playbin_, GST_STATE_PLAYING);
+    playAfterSeek_ = false;
   }
 }
 
@@ -182,6 +191,7 @@ std::vector<PlaybinPlayer::Notice> PlaybinPlayer::Poll(std::int64_t waitNs) {
       if (!failed_) out.push_back(Notice::kError);
       failed_ = true;
       pendingSeek_.reset();
+      playAfterSeek_ = false;
     } else if (!failed_) {
       out.push_back(Notice::kEnd);
     }

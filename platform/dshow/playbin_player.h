@@ -63,6 +63,8 @@ class PlaybinPlayer {
     std::optional<std::int64_t> start, stop;
   };
   std::optional<PendingSeek> pendingSeek_;
+  // Run was asked for while a seek waited: it follows the seek.
+  bool playAfterSeek_ = false;
 };
 
 // Gain of a volume in hundredths of a decibel: 10^(v/2000), and exactly 0 at -10000.

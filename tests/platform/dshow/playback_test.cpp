@@ -182,10 +182,26 @@ TEST_F(DShowPlayback, ASeekAskedForBeforePrerollIsMadeOnceTheFileHasPrerolled) {
   }));
   EXPECT_NEAR(static_cast<double>(at), 5'000'000.0, 10'000.0);
   EXPECT_EQ(state, State_Stopped);
+
+  // Relative to where it stands now.
+  LONGLONG step = 2'000'000;
+  ASSERT_EQ(m.seeking->SetPositions(&step, AM_SEEKING_RelativePositioning, nullptr,
+                                    AM_SEEKING_NoPositioning), S_OK);
+  EXPECT_TRUE(WaitFor([&] {
+    DShowPumpEvents();
+    return m.control->GetState(0, &state) == S_OK && m.seeking->GetCurrentPosition(&at) == S_OK &&
+           at > 6'000'000;
+  }));
+  EXPECT_NEAR(static_cast<double>(at), 7'000'000.0, 10'000.0);
 }
 
-// Peak sample of a 16-bit PCM WAV file, or -1 when it holds no samples.
-int PeakOfWav(const std::string& path) {
+struct WavSamples {
+  int peak = -1;  // -1: no data chunk
+  std::size_t count = 0;
+};
+
+// Peak and number of the samples of a 16-bit PCM WAV file.
+WavSamples ReadWav(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::size_t at = 12;
@@ -194,17 +210,24 @@ int PeakOfWav(const std::string& path) {
     std::memcpy(&size, bytes.data() + at + 4, 4);
     if (bytes.compare(at, 4, "data") == 0) {
       std::size_t end = std::min<std::size_t>(bytes.size(), at + 8 + size);
-      int peak = end > at + 8 ? 0 : -1;
-      for (std::size_t i = at + 8; i + 1 < end; i += 2) {
+      WavSamples out;
+      out.peak = 0;
+      for (std::size_t i = at + 8; i + 1 < end; i += 2, ++out.count) {
         std::int16_t s = 0;
         std::memcpy(&s, bytes.data() + i, 2);
-        peak = std::max(peak, std::abs(static_cast<int>(s)));
+        out.peak = std::max(out.peak, std::abs(static_cast<int>(s)));
       }
-      return peak;
+      return out;
     }
     at += 8 + size + (size & 1);
   }
-  return -1;
+  return {};
+}
+
+// Sends the graph's sound into a 16-bit WAV file.
+void SinkToWav(const std::string& out) {
+  std::string sink = "audioconvert ! audio/x-raw,format=S16LE ! wavenc ! filesink location=" + out;
+  setenv("SCENEWEAVER_AUDIO_SINK", sink.c_str(), 1);
 }
 
 TEST_F(DShowPlayback, DecodedMusicReachesTheSinkAtTheSetVolume) {
@@ -212,21 +235,37 @@ TEST_F(DShowPlayback, DecodedMusicReachesTheSinkAtTheSetVolume) {
   int peaks[4] = {};
   for (int i = 0; i < 4; ++i) {
     std::string out = PathOf("out" + std::to_string(i) + ".wav");
-    std::string sink = "audioconvert ! audio/x-raw,format=S16LE ! wavenc ! filesink location=" + out;
-    setenv("SCENEWEAVER_AUDIO_SINK", sink.c_str(), 1);
+    SinkToWav(out);
     {
       Music m;
       ASSERT_EQ(m.audio->put_Volume(volumes[i]), S_OK);
       ASSERT_EQ(m.PlayThroughSource(WidePath("tone.ogg")), S_OK);
       ASSERT_EQ(NextEvent(m.events.Get()), EC_COMPLETE);
     }  // released: the file is closed
-    peaks[i] = PeakOfWav(out);
+    WavSamples got = ReadWav(out);
+    EXPECT_NEAR(static_cast<double>(got.count), 44100.0, 441.0);
+    peaks[i] = got.peak;
   }
   // audiotestsrc's default amplitude is 0.8 of full scale.
   EXPECT_NEAR(peaks[0], 0.8 * 32767, 0.02 * 32767);
   EXPECT_NEAR(peaks[1], 0.1 * peaks[0], 0.002 * peaks[0] + 1);
   EXPECT_NEAR(peaks[2], 0.01 * peaks[0], 0.0002 * peaks[0] + 1);
   EXPECT_EQ(peaks[3], 0);
+}
+
+TEST_F(DShowPlayback, PlayingEndsAtTheStopPosition) {
+  std::string out = PathOf("stopped.wav");
+  SinkToWav(out);
+  {
+    Music m;
+    ASSERT_EQ(m.graph->RenderFile(WidePath("tone.wav").c_str(), nullptr), S_OK);
+    LONGLONG start = 2'500'000, stop = 7'500'000;
+    ASSERT_EQ(m.seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
+                                      AM_SEEKING_AbsolutePositioning), S_OK);
+    ASSERT_EQ(m.control->Run(), S_OK);
+    ASSERT_EQ(NextEvent(m.events.Get()), EC_COMPLETE);
+  }
+  EXPECT_NEAR(static_cast<double>(ReadWav(out).count), 22050.0, 441.0);
 }
 
 }  // namespace
