@@ -168,8 +168,10 @@ HRESULT FilterGraph::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONG
       if (!pCurrent) return E_POINTER;
       std::optional<std::int64_t> now = player_->Position();
       if (!now) return VFW_E_WRONG_STATE;
+      LONGLONG target = 0;
       std::int64_t ns = 0;
-      if (!ToNanoseconds(std::max<LONGLONG>(0, *now / kNsPerUnit + *pCurrent), &ns))
+      if (__builtin_add_overflow(*now / kNsPerUnit, *pCurrent, &target) ||
+          !ToNanoseconds(std::max<LONGLONG>(0, target), &ns))
         return E_INVALIDARG;
       start = ns;
       break;

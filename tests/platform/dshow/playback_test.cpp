@@ -136,10 +136,13 @@ TEST_F(DShowNotify, AFileThatCannotBePlayedNeverCompletes) {
 }
 
 TEST_F(DShowPlayback, DurationOfAOneSecondFileIsTenMillionUnits) {
-  for (const char* name : {"tone.wav", "tone.ogg"}) {
-    SCOPED_TRACE(name);
+  // Names beyond ASCII reach the file system as UTF-8.
+  std::filesystem::copy_file(PathOf("tone.ogg"), PathOf("T\xc3\xb6ne \xe2\x99\xaa #1.ogg"));
+  const std::u16string names[] = {u"tone.wav", u"tone.ogg", u"T\u00f6ne \u266a #1.ogg"};
+  for (const std::u16string& name : names) {
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
     Music m;
-    ASSERT_EQ(m.graph->RenderFile(WidePath(name).c_str(), nullptr), S_OK);
+    ASSERT_EQ(m.graph->RenderFile((Wide(dir_) + u"/" + name).c_str(), nullptr), S_OK);
     LONGLONG length = 0;
     ASSERT_TRUE(WaitFor([&] { return m.seeking->GetDuration(&length) == S_OK; }));
     EXPECT_NEAR(static_cast<double>(length), 10'000'000.0, 10'000.0);
@@ -160,7 +163,10 @@ TEST_F(DShowPlayback, RewoundFilesPlayAgain) {
     else
       ASSERT_EQ(m.control->Stop(), S_OK);
     ASSERT_EQ(m.control->Run(), S_OK);
-    EXPECT_EQ(NextEvent(m.events.Get()), EC_COMPLETE);
+    LONG code = 0;
+    LONG_PTR p1 = 0, p2 = 0;
+    EXPECT_EQ(m.events->GetEvent(&code, &p1, &p2, 20000), S_OK);  // waits for it
+    EXPECT_EQ(code, EC_COMPLETE);
     OAFilterState state = -1;
     EXPECT_TRUE(SUCCEEDED(m.control->GetState(0, &state)));
     EXPECT_EQ(state, State_Running);
