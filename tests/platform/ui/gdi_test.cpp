@@ -1,3 +1,5 @@
+#include <epoxy/gl.h>
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,6 +145,19 @@ TEST_F(ImageDc, TextUsesTheContextColoursAndOpaqueBackground) {
   EXPECT_EQ(GetPixel(dc_, 5, 150), RGB(128, 128, 128));
 }
 
+// A pixel of what the window shows (its front buffer), or CLR_INVALID.
+COLORREF Shown(sw::d3d9::GlRuntime* gl, HWND hwnd, int x, int y) {
+  SDL_Window* window = SdlWindowFromHwnd(hwnd);
+  if (!gl || !window || !gl->MakeCurrent(window)) return CLR_INVALID;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  unsigned char px[4] = {};
+  glReadBuffer(GL_FRONT);
+  glReadPixels(x, h - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  glReadBuffer(GL_BACK);
+  return RGB(px[0], px[1], px[2]);
+}
+
 // A window procedure that paints its whole client area white and records erases.
 std::vector<UINT> g_messages;
 LRESULT PaintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -183,6 +198,9 @@ TEST(WindowPaint, BeginPaintClipsToTheInvalidRectAndValidatesIt) {
   EXPECT_EQ(GetPixel(dc, 30, 19), kBlack);
   EXPECT_EQ(GetPixel(dc, 5, 5), kBlack);
   EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
+  // The window shows the image, top row first.
+  EXPECT_EQ(Shown(gl.get(), hwnd, 15, 15), kWhite);
+  EXPECT_EQ(Shown(gl.get(), hwnd, 5, 5), kBlack);
   RECT left;
   EXPECT_FALSE(GetUpdateRect(hwnd, &left, FALSE));
   EXPECT_EQ(std::count(g_messages.begin(), g_messages.end(), WM_ERASEBKGND), 0);
@@ -196,6 +214,7 @@ TEST(WindowPaint, BeginPaintClipsToTheInvalidRectAndValidatesIt) {
   dc = GetDC(hwnd);
   EXPECT_EQ(GetPixel(dc, 5, 5), kWhite);
   ReleaseDC(hwnd, dc);
+  EXPECT_EQ(Shown(gl.get(), hwnd, 5, 5), kBlack) << "the device's picture stays";
   SetWindowOwnedByDevice(hwnd, false);
   DestroyWindow(hwnd);
   ForgetWindowCanvas(hwnd);
