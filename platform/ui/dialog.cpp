@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/ui/dialog_script.h"
 #include "platform/ui/dialog_view.h"
 #include "platform/ui/dialogs.h"
 #include "platform/win32/sdl_window.h"
@@ -149,8 +150,10 @@ INT_PTR DialogBoxParamW(HINSTANCE, LPCWSTR name, HWND owner, DLGPROC proc, LPARA
   }
   OpenDialog record;
   record.proc = proc;
-  record.view = State().factory ? State().factory(*dialog, record)
-                                : MakeGtkDialogView(*dialog, record);
+  if (State().factory)
+    record.view = State().factory(*dialog, record);
+  else if (!(record.view = MakeScriptedDialogView(*dialog, record)))
+    record.view = MakeGtkDialogView(*dialog, record);
   if (!record.view) {
     std::fprintf(stderr, "dialog %d: no display to show it on\n", id);
     return -1;

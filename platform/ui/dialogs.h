@@ -83,7 +83,8 @@ inline constexpr UINT TBM_SETTICFREQ = WM_USER + 20;
 // WM_INITDIALOG (wParam 0, lParam dwInitParam) before it shows, then WM_COMMAND and
 // WM_NOTIFY as the user works it, until the procedure calls EndDialog. Closing the
 // dialog or Esc sends WM_COMMAND IDCANCEL, Enter IDOK. Returns EndDialog's result, or -1
-// when the dialog is unknown or cannot be shown (no display).
+// when the dialog is unknown or cannot be shown (no display). With SCENEWEAVER_DIALOGS
+// set, dialogs run on scripted in-memory views instead (dialog_script.h).
 INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent,
                         DLGPROC lpDialogFunc, LPARAM dwInitParam);
 BOOL EndDialog(HWND hDlg, INT_PTR nResult);
