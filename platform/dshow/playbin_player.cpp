@@ -2,6 +2,7 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -181,23 +182,35 @@ void PlaybinPlayer::CheckPrerolled(std::vector<Notice>* out) {
   }
 }
 
+void PlaybinPlayer::Take(GstMessage* message, std::vector<Notice>* out) {
+  if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+    if (!failed_) out->push_back(Notice::kError);
+    failed_ = true;
+    pendingSeek_.reset();
+    playAfterSeek_ = false;
+  } else if (!failed_) {
+    out->push_back(Notice::kEnd);
+  }
+  gst_message_unref(message);
+}
+
 std::vector<PlaybinPlayer::Notice> PlaybinPlayer::Poll(std::int64_t waitNs) {
   std::vector<Notice> out;
   const auto types = static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
-  GstClockTime wait = waitNs < 0 ? GST_CLOCK_TIME_NONE : static_cast<GstClockTime>(waitNs);
-  CheckPrerolled(&out);
-  while (GstMessage* message = gst_bus_timed_pop_filtered(bus_, out.empty() ? wait : 0, types)) {
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-      if (!failed_) out.push_back(Notice::kError);
-      failed_ = true;
-      pendingSeek_.reset();
-      playAfterSeek_ = false;
-    } else if (!failed_) {
-      out.push_back(Notice::kEnd);
+  const gint64 deadline = g_get_monotonic_time() + waitNs / 1000;  // microseconds
+  for (;;) {
+    CheckPrerolled(&out);
+    while (GstMessage* message = gst_bus_pop_filtered(bus_, types)) Take(message, &out);
+    if (!out.empty() || waitNs == 0) break;
+    GstClockTime slice = GST_CLOCK_TIME_NONE;
+    if (waitNs > 0) {
+      gint64 left = deadline - g_get_monotonic_time();
+      if (left <= 0) break;
+      slice = static_cast<GstClockTime>(left) * GST_USECOND;
     }
-    gst_message_unref(message);
-    wait = 0;
+    // Work that waits for the preroll (a seek, the stream check) is looked at in between.
+    if (HasFile() && (pendingSeek_ || !streamsChecked_)) slice = std::min<GstClockTime>(slice, 10 * GST_MSECOND);
+    if (GstMessage* message = gst_bus_timed_pop_filtered(bus_, slice, types)) Take(message, &out);
   }
-  CheckPrerolled(&out);
   return out;
 }

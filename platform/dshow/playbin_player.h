@@ -10,6 +10,7 @@
 
 typedef struct _GstElement GstElement;
 typedef struct _GstBus GstBus;
+typedef struct _GstMessage GstMessage;
 
 class PlaybinPlayer {
  public:
@@ -48,6 +49,7 @@ class PlaybinPlayer {
   PlaybinPlayer(GstElement* playbin, GstBus* bus) : playbin_(playbin), bus_(bus) {}
   bool Prerolled() const;
   void DropNotices();
+  void Take(GstMessage* message, std::vector<Notice>* out);
   void CheckPrerolled(std::vector<Notice>* out);
   void ApplySeek(std::optional<std::int64_t> start, std::optional<std::int64_t> stop);
 

@@ -269,7 +269,11 @@ TEST_F(DShowPlayback, PlayingEndsAtTheStopPosition) {
     ASSERT_EQ(m.seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
                                       AM_SEEKING_AbsolutePositioning), S_OK);
     ASSERT_EQ(m.control->Run(), S_OK);
-    ASSERT_EQ(NextEvent(m.events.Get()), EC_COMPLETE);
+    // Waiting in GetEvent still lets the seek that waited for the preroll happen.
+    LONG code = 0;
+    LONG_PTR p1 = 0, p2 = 0;
+    ASSERT_EQ(m.events->GetEvent(&code, &p1, &p2, 20000), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
   }
   EXPECT_NEAR(static_cast<double>(ReadWav(out).count), 22050.0, 441.0);
 }
