@@ -142,6 +142,13 @@ TEST_F(DShowFiles, FiltersAreKeptAsTheCallerArrangesThem) {
   for (ULONG i = 0; i < fetched; ++i) got[i]->Release();
 }
 
+TEST_F(DShowFiles, AnUnusableSinkDescriptionFallsBackToTheDefaultSink) {
+  for (const char* bad : {"no-such-element", "fakesink !", "audioconvert ! ! fakesink"}) {
+    setenv("SCENEWEAVER_AUDIO_SINK", bad, 1);
+    EXPECT_TRUE(NewGraph()) << bad;
+  }
+}
+
 TEST_F(DShowFiles, VolumeIsHundredthsOfADecibelFromSilenceToFull) {
   const struct {
     LONG volume;
