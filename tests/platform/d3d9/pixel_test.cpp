@@ -481,3 +481,33 @@ TEST_F(PixelTest, EachStageReadsTheCoordinateSetItsIndexNames) {
 
 }  // namespace
 }  // namespace sw::d3d9::testing
+
+namespace sw::d3d9::testing {
+namespace {
+
+struct XyzUv {
+  float x, y, z, u, v;
+};
+
+TEST_F(PixelTest, TransformedGeometryUsesDirect3DPixelCentres) {
+  // Clip-space -1 lands on the centre of pixel 0, so pixel i samples u = i / W: with
+  // linear filtering, halfway between texels i - 1 and i.
+  IDirect3DTexture9* ramp = MakeArgb(kW, 1, [](UINT x, UINT) -> DWORD { return 0xFF000000u | (x * 4) << 16; });
+  dev_->SetTexture(0, ramp);
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  dev_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  dev_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  std::vector<XyzUv> v = {{-1, -1, 0.5f, 0, 1}, {-1, 1, 0.5f, 0, 0}, {1, -1, 0.5f, 1, 1}, {1, 1, 0.5f, 1, 0}};
+  ASSERT_EQ(DrawVertices(D3DFVF_XYZ | D3DFVF_TEX1, v, D3DPT_TRIANGLESTRIP, 2), D3D_OK);
+  auto px = Read();
+  EXPECT_THAT(At(px, 0, 10), ColorNear(0xFF000000u, 2));
+  for (UINT x : {1u, 10u, 33u, 62u})
+    EXPECT_THAT(At(px, x, 10), ColorNear(0xFF000000u | (x * 4 - 2) << 16, 2)) << "pixel " << x;
+  dev_->SetTexture(0, nullptr);
+  ramp->Release();
+}
+
+}  // namespace
+}  // namespace sw::d3d9::testing
