@@ -64,6 +64,7 @@ struct Command {
 };
 std::vector<Command> g_commands;
 HWND g_dialog = nullptr;
+guint g_guard = 0;
 
 INT_PTR SettingsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   if (msg == WM_INITDIALOG) {
@@ -86,7 +87,8 @@ INT_PTR SettingsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
       return G_SOURCE_REMOVE;
     }, nullptr);
     // Never hang: end the dialog when the close did not.
-    g_timeout_add(10000, [](gpointer) -> gboolean {
+    g_guard = g_timeout_add(10000, [](gpointer) -> gboolean {
+      g_guard = 0;
       EndDialog(g_dialog, -2);
       return G_SOURCE_REMOVE;
     }, nullptr);
@@ -107,6 +109,7 @@ TEST(GtkDialog, SettingsDialogShowsReportsAndClosesAsCancel) {
   // The owner is a window id the X server does not know: the dialog shows unowned.
   HWND missingOwner = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x1FFFFFF0));
   EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(106), missingOwner, SettingsProc, 0), IDCANCEL);
+  if (g_guard) g_source_remove(g_guard);
   ASSERT_EQ(g_commands.size(), 2u);
   EXPECT_EQ(g_commands[0].id, 1023);
   EXPECT_EQ(g_commands[0].code, CBN_SELCHANGE);
