@@ -727,8 +727,10 @@ HRESULT GlDevice::GetMaterial(D3DMATERIAL9* material) {
 
 HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT9* light) {
   if (!light || index >= kLights) return D3DERR_INVALIDCALL;
-  if (light->Type != D3DLIGHT_DIRECTIONAL && index == 0)
+  if (light->Type != D3DLIGHT_DIRECTIONAL && index == 0 && !reportedLight_[index]) {
+    reportedLight_[index] = true;
     ReportState("type of light " + std::to_string(index), light->Type);
+  }
   state_.light[index] = *light;
   ++uniformVersion_;
   return D3D_OK;
@@ -742,7 +744,10 @@ HRESULT GlDevice::GetLight(DWORD index, D3DLIGHT9* light) {
 
 HRESULT GlDevice::LightEnable(DWORD index, BOOL enable) {
   if (index >= kLights) return D3DERR_INVALIDCALL;
-  if (index > 0 && enable && !state_.lightEnabled[index]) ReportState("light " + std::to_string(index), 1);
+  if (index > 0 && enable && !reportedLight_[index]) {
+    reportedLight_[index] = true;
+    ReportState("light " + std::to_string(index), 1);
+  }
   state_.lightEnabled[index] = enable ? TRUE : FALSE;
   ++uniformVersion_;
   return D3D_OK;

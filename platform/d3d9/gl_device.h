@@ -232,6 +232,7 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   UINT frame_ = 0;
   DeviceStats stats_;
   std::array<bool, D3D_RENDERSTATE_COUNT> reportedRender_{};
+  std::array<bool, kLights> reportedLight_{};
   std::array<std::array<bool, D3D_TEXTURESTAGESTATE_COUNT>, kStages> reportedStage_{};
   std::array<std::array<bool, D3D_SAMPLERSTATE_COUNT>, kSamplers> reportedSampler_{};
 };
