@@ -1,5 +1,9 @@
 #include "platform/win32/sdl_window.h"
 
+#include <dlfcn.h>
+
+#include <string>
+
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -52,8 +56,29 @@ void ForgetSdlWindow(SDL_Window* window) {
   t.byWindow.erase(it);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under LeakSanitizer: keep the GL driver modules mapped until the process ends. Mesa
+// unloads them at exit, and a leak inside an unloaded module is reported without a
+// module name, so the third-party suppressions could not match it.
+static void PinGlDriverModules() {
+  void* egl = dlopen("libEGL_mesa.so.0", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+  dlopen("libglapi.so.0", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+  if (!egl) return;
+  Dl_info info{};
+  void* sym = dlsym(egl, "__egl_Main");
+  if (!sym || !dladdr(sym, &info) || !info.dli_fname) return;
+  std::string dir(info.dli_fname);
+  dir = dir.substr(0, dir.find_last_of('/') + 1) + "dri/";
+  for (const char* driver : {"swrast_dri.so", "kms_swrast_dri.so"})
+    dlopen((dir + driver).c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+}
+#endif
+
 bool EnsureSdlVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+#if defined(__SANITIZE_ADDRESS__)
+  PinGlDriverModules();
+#endif
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
