@@ -23,7 +23,8 @@ std::shared_ptr<sw::d3d9::GlRuntime> Runtime() {
 
 bool PresentWithGl(SDL_Window* window, cairo_surface_t* image) {
   auto runtime = Runtime();
-  if (!runtime || !runtime->MakeCurrent(window)) return false;
+  bool ownContext = false;
+  if (!runtime || !runtime->MakeCurrentForPresent(window, &ownContext)) return false;
   const int w = cairo_image_surface_get_width(image);
   const int h = cairo_image_surface_get_height(image);
   const int stride = cairo_image_surface_get_stride(image);

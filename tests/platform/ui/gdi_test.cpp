@@ -148,7 +148,8 @@ TEST_F(ImageDc, TextUsesTheContextColoursAndOpaqueBackground) {
 // A pixel of what the window shows (its front buffer), or CLR_INVALID.
 COLORREF Shown(sw::d3d9::GlRuntime* gl, HWND hwnd, int x, int y) {
   SDL_Window* window = SdlWindowFromHwnd(hwnd);
-  if (!gl || !window || !gl->MakeCurrent(window)) return CLR_INVALID;
+  bool own = false;
+  if (!gl || !window || !gl->MakeCurrentForPresent(window, &own)) return CLR_INVALID;
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window, &w, &h);
   unsigned char px[4] = {};
@@ -176,9 +177,6 @@ LRESULT PaintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 TEST(WindowPaint, BeginPaintClipsToTheInvalidRectAndValidatesIt) {
   ASSERT_TRUE(EnsureSdlVideo());
-  // Windows take their OpenGL configuration from the shared context, which the program
-  // makes before it paints.
-  auto gl = sw::d3d9::GlRuntime::Get();
   WNDCLASSW wc{};
   wc.lpfnWndProc = PaintProc;
   wc.lpszClassName = u"GdiTestClass";
@@ -187,6 +185,7 @@ TEST(WindowPaint, BeginPaintClipsToTheInvalidRectAndValidatesIt) {
                               nullptr, nullptr, nullptr);
   ASSERT_TRUE(hwnd);
   ValidateRect(hwnd, nullptr);
+  auto gl = sw::d3d9::GlRuntime::Get();  // made after the window, as in the program
   g_messages.clear();
   RECT part{10, 10, 30, 20};
   InvalidateRect(hwnd, &part, FALSE);
