@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "platform/d3d9/png_writer.h"
+#include "platform/ui/wingdi.h"
+#include "platform/win32/sdl_window.h"
 
 namespace sw::d3d9 {
 
@@ -221,6 +223,7 @@ GlDevice::GlDevice(std::shared_ptr<GlRuntime> runtime, IDirect3D9* d3d, UINT ada
 }
 
 GlDevice::~GlDevice() {
+  SetWindowOwnedByDevice(HwndFromSdlWindow(window_), false);
   runtime_->ForgetWindow(window_);
   runtime_->MakeCurrent(nullptr);
   renderTarget_.Reset();

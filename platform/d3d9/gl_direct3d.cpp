@@ -10,6 +10,7 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/gl_device.h"
+#include "platform/ui/wingdi.h"
 #include "platform/d3d9/gl_runtime.h"
 #include "platform/win32/display_layout.h"
 #include "platform/win32/sdl_window.h"
@@ -236,6 +237,8 @@ class GlDirect3D final : public ComObject<IDirect3D9> {
       return D3DERR_NOTAVAILABLE;
     }
     ++g_deviceCount;
+    // The device's picture now owns the window: painting stays off it.
+    SetWindowOwnedByDevice(hwnd, true);
     IDirect3DSurface9* bb = nullptr;
     if (SUCCEEDED(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb))) {
       D3DSURFACE_DESC d;
