@@ -1,0 +1,3 @@
+#include "sound/SoundSettings.h"
+
+SoundSettings TheSoundSettings;
