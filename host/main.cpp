@@ -1,9 +1,12 @@
 // Entry point of the screen saver.
-#include <cstdio>
+#include "host/placeholder_app.h"
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::printf("emberleaf: the saver host is not built yet\n");
-  return 0;
+  SetCommandLineArgs(argc, argv);
+  PlaceholderApp app;
+  if (FAILED(app.Create(nullptr))) {
+    app.ShowError(app.errorCode);
+    return 0;
+  }
+  return app.Run();
 }
