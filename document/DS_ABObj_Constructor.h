@@ -7,8 +7,7 @@
 #include <string>
 
 #include "document/DS_IOF_Item.h"
-
-class DS_ABObj;
+#include "render/DS_ABObj.h"
 
 class DS_ABObj_Constructor : public DS_IOF_Item {
  public:
@@ -20,7 +19,7 @@ class DS_ABObj_Constructor : public DS_IOF_Item {
   // Writes the base record only; descriptions write their own fields around it.
   void Write(DS_IOF_Virtual& stream) const override;
   // A new render object built from this description; the caller owns it.
-  virtual DS_ABObj* CreateABObj() = 0;
+  virtual std::unique_ptr<DS_ABObj> CreateABObj() = 0;
   virtual void RenewIdentity() {}
   // Called when the slide that shows this description's object is activated.
   virtual void OnActivate() {}

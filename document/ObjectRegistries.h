@@ -1,8 +1,8 @@
 // The three class registries of the document: 2D lights, slides and object descriptions.
 // Each is built on first use from its family's registration list, which names every class
 // of the family in registration order. A family's accessor and list live together in one
-// source file (LightRegistry.cpp, SlideRegistry.cpp, ConstructorRegistry.cpp), which
-// belongs in a folder whose library can see every class of the family.
+// source file in a folder whose library can see every class of the family:
+// slides/LightRegistry.cpp, slides/SlideRegistry.cpp and objects/ConstructorRegistry.cpp.
 #pragma once
 
 #include <memory>

@@ -23,7 +23,7 @@ struct FuzzDescription : DS_ABObj_Constructor {
     if (version >= 2) stream.ReadFloat(value);
     ReadRecord(stream);
   }
-  DS_ABObj* CreateABObj() override { return nullptr; }
+  std::unique_ptr<DS_ABObj> CreateABObj() override { return nullptr; }
 };
 
 void RegisterFuzzClasses(ConstructorRegistry& registry) { registry.Add<FuzzDescription>(u"F"); }

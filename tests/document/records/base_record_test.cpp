@@ -8,7 +8,7 @@
 namespace {
 
 struct Plain : DS_ABObj_Constructor {
-  DS_ABObj* CreateABObj() override { return nullptr; }
+  std::unique_ptr<DS_ABObj> CreateABObj() override { return nullptr; }
 };
 
 TEST(DS_ABObj_Constructor, BaseRecordIsByteExact) {

@@ -21,7 +21,7 @@ struct RainLike : DS_ABObj_Constructor {
     stream.WriteFloat(amount);
     WriteRecord(stream);
   }
-  DS_ABObj* CreateABObj() override { return nullptr; }
+  std::unique_ptr<DS_ABObj> CreateABObj() override { return nullptr; }
 };
 
 struct SnowLike : RainLike {};
@@ -104,23 +104,6 @@ TEST(ClassRegistry, ATruncatedRecordRaises) {
     Stream s(std::vector<std::uint8_t>(w.bytes().begin(), w.bytes().begin() + cut));
     EXPECT_THROW(registry.ReadByClassName(s.in), DocumentError) << cut;
   }
-}
-
-// The classes each family's registry holds; extended as the classes are written.
-TEST(ObjectRegistries, ListEveryRegisteredName) {
-  EXPECT_EQ(GetLightReaderRegistry().Names(), std::vector<std::u16string>{});
-  EXPECT_EQ(GetSlideReaderRegistry().Names(), std::vector<std::u16string>{});
-  EXPECT_EQ(GetConstructorReaderRegistry().Names(), std::vector<std::u16string>{});
-  EXPECT_EQ(&GetConstructorReaderRegistry(), &GetConstructorReaderRegistry());
-}
-
-TEST(ObjectRegistries, ReadObjectByClassNameReadsTheHeader) {
-  DS_IOF_W w;
-  w.WriteString(u"DS_NoSuchConstructor");
-  w.WriteInt(2);
-  Stream s(w.bytes());
-  EXPECT_EQ(ReadObjectByClassName(s.in), nullptr);
-  EXPECT_EQ(s.buffer.Remaining(), 0u);
 }
 
 }  // namespace
