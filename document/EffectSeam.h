@@ -1,7 +1,7 @@
-// Where effects plug into the resource manager. The manager keeps effects by file key but
-// does not create them itself: the effect layer installs these operations, and until it
-// does no effect can be made (a link then has no effect, as for a file that does not
-// compile).
+// How the resource manager makes and handles effects: by default through our D3DX effect
+// layer (D3DXCreateEffect and ID3DXEffect); a test may install operations of its own, and
+// with none installed no effect is made (a link then has no effect, as for a file that
+// does not compile).
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
@@ -17,6 +17,8 @@ struct EffectHooks {
   void (*onResetDevice)(ID3DXEffect* effect);
 };
 
+// The operations over our D3DX effect layer, installed at start.
+const EffectHooks* D3DXEffectHooks();
 // Installs the operations (null: none); returns the ones installed before.
 const EffectHooks* SetEffectHooks(const EffectHooks* hooks);
 const EffectHooks* CurrentEffectHooks();

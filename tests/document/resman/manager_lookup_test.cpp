@@ -4,6 +4,7 @@
 #include "document/DocStreamValues.h"
 #include "document/DS_HLSLEffectFile.h"
 #include "document/FileLinkCounter.h"
+#include "platform/d3dx9/d3dx9effect.h"
 #include "tests/render/resources/cube_x.h"
 #include "resman_fixture.h"
 
@@ -216,6 +217,25 @@ TEST_F(ManagerEffects, WithoutAnEffectLayerLinksHaveNoEffect) {
   manager_->OnLostDevice();
   manager_->OnResetDevice();
   EXPECT_TRUE(gCreated.empty());
+}
+
+TEST_F(ManagerLookups, ModuleEffectsAreMadeByTheEffectLayer) {
+  ASSERT_EQ(CurrentEffectHooks(), D3DXEffectHooks());
+  const std::string text =
+      "sweffect 1\nparam float4 colour\ntechnique Main\n  pass P0\n    fragment Flat\n  endpass\nendtechnique\n"
+      "code Flat\nvoid main() {\n  fragColor = colour;\n}\nendcode\n";
+  modules_.Write("effects", {RcData(77, AsBytes(text)), RcData(78, AsBytes("float4 main() : COLOR { return 0; }"))});
+  EffectRef effect = manager_->GetEffect(DS_HLSLEffectFile(77, u"effects.dll"));
+  ASSERT_TRUE(effect);
+  ID3DXEffect* fx = effect.Get();
+  EXPECT_EQ(fx->SetTechnique("Main"), S_OK);
+  fx->AddRef();
+  EXPECT_EQ(fx->Release(), 2u);  // the manager's reference and ours
+  manager_->OnLostDevice();
+  manager_->OnResetDevice();
+  EXPECT_EQ(manager_->GetEffect(DS_HLSLEffectFile(77, u"effects.dll")).Get(), fx);
+  // Text the layer does not read: no effect.
+  EXPECT_FALSE(manager_->GetEffect(DS_HLSLEffectFile(78, u"effects.dll")));
 }
 
 TEST_F(ManagerLookups, EachManagerResolvesThroughItsOwnCache) {
