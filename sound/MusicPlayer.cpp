@@ -34,6 +34,7 @@ void RewindToStart() {
 }  // namespace
 
 bool InitMusicPlayer(HWND window) {
+  ReleaseMusicPlayer();  // a second start must not leak the first graph
   if (FAILED(CoInitialize(nullptr))) return false;
   if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC, IID_IGraphBuilder,
                               reinterpret_cast<void**>(&MusicGraph.builder))) ||

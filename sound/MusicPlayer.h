@@ -22,8 +22,8 @@ struct MusicGraphInterfaces {
 };
 extern MusicGraphInterfaces MusicGraph;
 
-// Creates the graph and has it notify window; false at the first failure (the interfaces
-// obtained so far stay).
+// Creates the graph (releasing one made before) and has it notify window; false at the
+// first failure (the interfaces obtained so far stay).
 bool InitMusicPlayer(HWND window);
 // Starts the file named by the path of the item's data from its beginning.
 void PlayMusicFile(const DS_AudioFile& file);

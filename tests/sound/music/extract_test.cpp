@@ -185,6 +185,20 @@ TEST_F(ExtractTest, AnIdenticalFileIsReusedAndADifferentOneReplacedBesideItsRead
   EXPECT_EQ(Entries().size(), 3u);  // no temporary file left behind
 }
 
+TEST_F(ExtractTest, ALinkPlantedUnderTheNameIsReplacedNotFollowed) {
+  AudioFileList first = {Item(u"C:\\a.ogg", "music")};
+  ExtractAudioToTemp(first);
+  const fs::path target = base_ / "target";
+  std::ofstream(target) << "precious";
+  fs::remove(music_ / "1-a.ogg");
+  fs::create_symlink(target, music_ / "1-a.ogg");
+  AudioFileList again = {Item(u"C:\\a.ogg", "music")};
+  ExtractAudioToTemp(again);
+  EXPECT_EQ(ReadFile(target), "precious");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(music_ / "1-a.ogg")));
+  EXPECT_EQ(ReadFile(music_ / "1-a.ogg"), "music");
+}
+
 TEST_F(ExtractTest, AFailedWriteKeepsTheBytesAndLeavesNoTemporaryFile) {
   fs::create_directories(music_);
   fs::permissions(base_ / "sceneweaver", fs::perms::owner_all, fs::perm_options::replace);

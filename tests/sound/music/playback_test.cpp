@@ -12,6 +12,7 @@
 #include <iterator>
 #include <thread>
 
+#include "fake_graph.h"
 #include "platform/win32/message.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window.h"
@@ -169,6 +170,15 @@ TEST_F(MusicPlayback, AFileThatCannotBePlayedStaysCurrent) {
   Loop([&] { return ++rounds == 60; });
   EXPECT_EQ(playlist.position(), 1u);
   EXPECT_EQ(Count(EC_COMPLETE), 0);
+}
+
+TEST_F(MusicPlayback, StartingAgainReleasesThePreviousGraph) {
+  FakeGraph previous;
+  ReleaseMusicPlayer();
+  previous.Install();
+  ASSERT_TRUE(InitMusicPlayer(hwnd_));
+  EXPECT_EQ(previous.refs, 1u);
+  EXPECT_NE(MusicGraph.builder, static_cast<IGraphBuilder*>(&previous));
 }
 
 }  // namespace
