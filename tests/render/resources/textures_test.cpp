@@ -43,6 +43,40 @@ TEST_F(ResourceTextures, ProgramPictureIsPlacedUnscaledInAPowerOfTwoTexture) {
   EXPECT_EQ(Texel(texture_, 0, 200), 0u);
 }
 
+TEST_F(ResourceTextures, DrawnPicturesShowTheirPlacementOnScreen) {
+  // The 300 x 200 picture stretched over the whole 64 x 48 target: unscaled in its
+  // 512 x 256 texture it covers 37.5 x 37.5 pixels from the top-left; scaled it covers all.
+  ProgramResources program;
+  program.Add(5, Halves());
+  const Bytes bytes = Halves();
+  D3DXIMAGE_INFO info{};
+  IDirect3DTexture9* scaled = nullptr;
+  ASSERT_EQ(LoadResourceTexture(&texture_, 5, false), S_OK);
+  ASSERT_EQ(LoadTextureFromMemory(&info, static_cast<UINT>(bytes.size()), bytes.data(), &scaled), S_OK);
+  const struct {
+    IDirect3DTexture9* texture;
+    UINT x, y;
+    DWORD rgb;
+  } cases[] = {
+      {texture_, 4, 4, 0xFF0000}, {texture_, 28, 4, 0x0000FF}, {texture_, 50, 4, 0},  {texture_, 4, 42, 0},
+      {scaled, 4, 4, 0xFF0000},   {scaled, 50, 4, 0x0000FF},   {scaled, 4, 42, 0xFF0000},
+  };
+  IDirect3DTexture9* drawn = nullptr;
+  std::vector<DWORD> px;
+  for (const auto& c : cases) {
+    if (c.texture != drawn) {
+      drawn = c.texture;
+      dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
+      dev_->SetTexture(0, drawn);
+      DrawQuad(0, 0, kW, kH);
+      px = Read();
+    }
+    EXPECT_THAT(At(px, c.x, c.y) & 0xFFFFFF, sw::d3d9::testing::ColorNear(c.rgb, 2)) << c.x << "," << c.y;
+  }
+  dev_->SetTexture(0, nullptr);
+  scaled->Release();
+}
+
 TEST_F(ResourceTextures, ProgramPictureWithMipLevelsHasAFullChain) {
   ProgramResources program;
   program.Add(5, Solid(16, 8, 0xFF336699));
