@@ -98,6 +98,12 @@ int CD3DScreensaver::Run() {
     case SM_PREVIEW:
     case SM_FULLSCREEN:
     case SM_TEST: {
+      // Without a window (a preview parent that is gone, no display) nothing could show
+      // the error or ever end the loop: show it now and end.
+      if (!mainWindow) {
+        ShowError(errorMode ? errorCode : E_FAIL);
+        break;
+      }
       const HRESULT hr = RunSaverLoop();
       if (FAILED(hr)) ShowError(hr);
       break;
