@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/d3dx9/d3dx9buffer.h"
+#include "platform/d3dx9/d3dx9effect.h"
 #include "platform/d3dx9/d3dx9math.h"
 #include "platform/d3dx9/d3dx9mesh.h"
 #include "platform/d3dx9/d3dx9tex.h"
