@@ -105,7 +105,7 @@ void CD3DScreensaver::UpdateErrorBox() {
   for (int i = 0; i < monitorCount; ++i) {
     MonitorRecord& m = monitors[i];
     if (!m.window) continue;
-    RECT area;
+    RECT area{};
     if (mode == SM_FULLSCREEN) {
       POINT tl{m.rect.left, m.rect.top}, br{m.rect.right, m.rect.bottom};
       ScreenToClient(m.window, &tl);
@@ -148,7 +148,7 @@ void CD3DScreensaver::PaintMessage(HWND hWnd, HDC hdc) {
   DrawTextW(hdc, errorText, -1, &textRect, DT_WORDBREAK | DT_CENTER);
 
   ExcludeClipRect(hdc, panel.left, panel.top, panel.right, panel.bottom);
-  RECT area;
+  RECT area{};
   if (mode == SM_FULLSCREEN) {
     POINT tl{record->rect.left, record->rect.top}, br{record->rect.right, record->rect.bottom};
     ScreenToClient(hWnd, &tl);

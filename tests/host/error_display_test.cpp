@@ -132,3 +132,41 @@ TEST(MessagePanel, RectangleTruncatesTowardZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MessagePanel, PaintsTheTextOnAFramedPanelOverBlack) {
+  CD3DScreensaver saver;
+  saver.mode = SM_FULLSCREEN;
+  saver.monitorCount = 2;
+  const HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x5150));
+  saver.monitors[1].window = window;
+  saver.monitors[1].rect = RECT{0, 0, 400, 300};
+  StepMessagePanel(saver.monitors[1], saver.monitors[1].rect, 0, false);
+  FormatWTo(saver.errorText, 400, u"Could not create the Direct3D device.");
+
+  HDC dc = CreateImageDC(400, 300);
+  ASSERT_NE(dc, nullptr);
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 255));
+  saver.PaintMessage(window, dc);
+  const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+  EXPECT_EQ(GetPixel(dc, 10, 10), black);    // around the panel
+  EXPECT_EQ(GetPixel(dc, 50, 100), black);   // the frame
+  EXPECT_EQ(GetPixel(dc, 52, 80), white);    // inside the panel, above the text
+  EXPECT_EQ(GetPixel(dc, 348, 223), white);  // below the text
+  int dark = 0;                              // the text sits on the middle line
+  for (int x = 60; x < 340; ++x)
+    for (int y = 140; y < 160; ++y) dark += GetPixel(dc, x, y) != white;
+  EXPECT_GT(dark, 50);
+  DeleteDC(dc);
+
+  // A window that no monitor record holds paints nothing.
+  HDC other = CreateImageDC(40, 30);
+  const COLORREF before = GetPixel(other, 5, 5);
+  saver.PaintMessage(reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x5151)), other);
+  EXPECT_EQ(GetPixel(other, 5, 5), before);
+  DeleteDC(other);
+}
+
+}  // namespace
