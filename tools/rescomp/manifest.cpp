@@ -1,5 +1,6 @@
 #include "tools/rescomp/manifest.h"
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -69,6 +70,27 @@ bool ParseQuoted(const std::string& rest, std::string* out, std::string* why) {
   return true;
 }
 
+// Replaces every ${NAME} in a file path with the environment variable NAME (the build
+// passes where generated files live this way).
+bool ExpandVariables(std::string* path, std::string* why) {
+  for (size_t at = path->find("${"); at != std::string::npos; at = path->find("${", at)) {
+    const size_t close = path->find('}', at + 2);
+    if (close == std::string::npos) {
+      *why = "unterminated ${ in file path";
+      return false;
+    }
+    const std::string name = path->substr(at + 2, close - at - 2);
+    const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+    if (!value || !*value) {
+      *why = "${" + name + "} in file path is not set";
+      return false;
+    }
+    path->replace(at, close - at + 1, value);
+    at += std::string(value).size();
+  }
+  return true;
+}
+
 std::string Trim(const std::string& s) {
   const size_t b = s.find_first_not_of(" \t\r");
   if (b == std::string::npos) return {};
@@ -109,7 +131,9 @@ std::optional<std::vector<ManifestEntry>> ParseManifest(const std::string& text,
       std::string why;
       if (!ParseQuoted(rest, &e.text, &why)) return fail(why);
     } else {
-      e.file = rest[0] == '/' ? rest : baseDir + "/" + rest;
+      std::string path = rest, why;
+      if (!ExpandVariables(&path, &why)) return fail(why);
+      e.file = path[0] == '/' ? path : baseDir + "/" + path;
     }
     std::string key = e.typeName.empty() ? "#" + std::to_string(e.typeId) : e.typeName;
     for (char& c : key)

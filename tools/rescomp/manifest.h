@@ -1,6 +1,8 @@
 // The resource manifest: one resource a line, in UTF-8.
 //   # a comment: '#' not followed by a digit (blank lines are skipped too)
 //   DDS 107 scene/emberleaf.kvq     a file, its path relative to the manifest
+//   DDS 5 ${SW_ASSETS_DIR}/pictures/background.png
+//                                   ${NAME} in a path is the environment variable NAME
 //   RCDATA 63 effects/waves.fxo     integer types (in capitals): RCDATA, STRING, ICON, DIALOG,
 //                                   GROUP_ICON or #<number>; any other name is a named type
 //   STRING 1000 "Vivarell"          inline text (quoted; \" \\ \n \t escapes), stored as UTF-8
