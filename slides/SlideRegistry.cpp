@@ -1,7 +1,8 @@
 // The slide registry and its registration list (see LightRegistry.cpp for the form).
 #include "document/ObjectRegistries.h"
+#include "slides/DS_SlideContainer.h"
 
-void RegisterSlideClasses(SlideRegistry&) {}
+void RegisterSlideClasses(SlideRegistry& registry) { registry.Add<DS_SlideContainer>(u"DS_SlideContainer"); }
 
 SlideRegistry& GetSlideReaderRegistry() {
   static SlideRegistry registry(&RegisterSlideClasses);
