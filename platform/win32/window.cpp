@@ -13,6 +13,7 @@
 #include "platform/win32/message_queue.h"
 #include "platform/win32/window_record.h"
 #include "platform/win32/window_x11.h"
+#include "platform/win32/window_icon.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ RECT ClientRectOf(const WindowRecord& w) {
 }
 
 std::function<SDL_Surface*(WORD)>& IconSource() {
-  static std::function<SDL_Surface*(WORD)> source;
+  // The program's own ICON resources unless the program sets another source.
+  static std::function<SDL_Surface*(WORD)> source = IconSurfaceFromResources;
   return source;
 }
 

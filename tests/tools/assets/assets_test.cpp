@@ -1,6 +1,7 @@
 // The generated pictures, meshes and music: each reaches its resource id with the size,
 // shape and format its user needs, and decodes with the program's own readers.
 #include <gst/gst.h>
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "platform/d3dx9/image_record.h"
 #include "platform/win32/module.h"
 #include "platform/win32/resource.h"
+#include "platform/win32/window_icon.h"
 #include "tests/platform/d3dx9/mesh/memory_device.h"
 
 namespace {
@@ -209,6 +211,26 @@ TEST(AssetMusic, EachPieceDecodesToAboutAMinute) {
     EXPECT_GT(seconds, 50);
     EXPECT_LT(seconds, 80);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AssetIcon, WindowIconComesFromTheProgramsIconResource) {
+  SDL_Surface* icon = IconSurfaceFromResources(101);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->w, 64);
+  EXPECT_EQ(icon->h, 64);
+  auto alpha = [&](int x, int y) {
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(static_cast<const Uint32*>(icon->pixels)[y * icon->pitch / 4 + x], icon->format, &r, &g, &b, &a);
+    return a;
+  };
+  EXPECT_EQ(alpha(0, 0), 0);     // round icon: clear corners
+  EXPECT_EQ(alpha(32, 32), 255);
+  SDL_FreeSurface(icon);
+  EXPECT_EQ(IconSurfaceFromResources(999), nullptr);
 }
 
 }  // namespace
