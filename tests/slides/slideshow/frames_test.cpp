@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "tests/slides/slideshow/scene_driver.h"
+
+namespace {
+
+using render_test::Channel;
+using render_test::Near;
+using render_test::Rgb;
+using scene_test::SlideSpec;
+using scene_test::SolidTga;
+
+class TwoSlideFrames : public scene_test::SceneDriver<64, 48> {
+ protected:
+  void SetUp() override {
+    SceneDriver::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // A 2:1 red picture and a 4:3 blue one; each slide fades in 1 s, holds 2 s, fades out 2 s.
+    Load(Compose({SlideSpec{u"red.tga", SolidTga(32, 16, 0xFFFF0000), 1, 2, 2},
+                  SlideSpec{u"blue.tga", SolidTga(8, 6, 0xFF0000FF), 1, 2, 2}}),
+         /*Fit*/ 1);
+  }
+};
+
+TEST_F(TwoSlideFrames, FadesThroughBlackBetweenSlides) {
+  // The first slide shows at once, placed with black bars above and below.
+  auto px = Frame(10.0f);
+  EXPECT_TRUE(Near(Rgb(At(px, 32, 24)), 0xFF0000)) << std::hex << At(px, 32, 24);
+  EXPECT_TRUE(Near(Rgb(At(px, 32, 9)), 0xFF0000));
+  EXPECT_EQ(Rgb(At(px, 32, 2)), 0u);
+  EXPECT_EQ(Rgb(At(px, 32, 45)), 0u);
+
+  // Half way through the fade-out the picture is darkened by half.
+  px = Frame(13.0f);
+  EXPECT_NEAR(Channel(At(px, 32, 24), 16), 128, 3);
+  EXPECT_EQ(Channel(At(px, 32, 24), 0), 0);
+
+  // Fully dark at the end, and the frame after the switch is black.
+  EXPECT_EQ(Rgb(Frame(14.0f)[24 * 64 + 32]), 0u);
+  px = Frame(14.1f);
+  EXPECT_EQ(scene_.slideShow->schedule().current(), 1u);
+  EXPECT_EQ(Rgb(At(px, 32, 24)), 0u);
+
+  // The second slide fills the view (same aspect) and clears over its fade-in.
+  px = Frame(14.6f);
+  EXPECT_NEAR(Channel(At(px, 32, 24), 0), 128, 3);
+  px = Frame(15.2f);
+  EXPECT_TRUE(Near(Rgb(At(px, 1, 1)), 0x0000FF));
+  EXPECT_TRUE(Near(Rgb(At(px, 62, 46)), 0x0000FF));
+}
+
+TEST_F(TwoSlideFrames, DeviceLossKeepsTheShowDrawing) {
+  Frame(10.0f);
+  scene_.slideShow->InvalidateDeviceResources();
+  scene_.slideShow->RestoreDeviceResources();
+  auto px = Frame(10.5f);
+  EXPECT_TRUE(Near(Rgb(At(px, 32, 24)), 0xFF0000));
+}
+
+}  // namespace

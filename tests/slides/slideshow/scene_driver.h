@@ -1,0 +1,96 @@
+// The scene test driver: a real device on an offscreen window, a scene document loaded as
+// the host loads it (slide show, manager, render objects, picture position), and frames
+// updated and drawn at chosen times and read back. With SW_FRAMES_DIR set, every frame
+// read is also written there as frame_<n>.png.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "document/DS_IOF_W.h"
+#include "document/TextureCache.h"
+#include "platform/d3d9/png_writer.h"
+#include "slides/DS_2D_Light.h"
+#include "slides/SceneLoader.h"
+#include "tests/render/render_fixture.h"
+
+namespace scene_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A w x h 32-bit TGA picture of one colour (0xAARRGGBB).
+inline Bytes SolidTga(int w, int h, std::uint32_t colour) {
+  Bytes b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+             std::uint8_t(w), std::uint8_t(w >> 8), std::uint8_t(h), std::uint8_t(h >> 8), 32, 0x28};
+  for (int i = 0; i < w * h; ++i)
+    for (int s = 0; s < 32; s += 8) b.push_back(std::uint8_t(colour >> s));
+  return b;
+}
+
+struct SlideSpec {
+  std::u16string pictureName;
+  Bytes picture;
+  unsigned fadeIn = 1, hold = 10, fadeOut = 1;
+};
+
+template <UINT W, UINT H>
+class SceneDriver : public render_test::DeviceFixture<W, H> {
+ protected:
+  void TearDown() override {
+    scene_ = {};
+    CurrentResourceManager = nullptr;
+    render_test::DeviceFixture<W, H>::TearDown();
+  }
+
+  // A document of plain-light slides with their pictures embedded (needs the device).
+  Bytes Compose(const std::vector<SlideSpec>& specs) {
+    DS_DocResManager* previous = CurrentResourceManager;
+    DS_DocResManager manager;
+    CurrentResourceManager = &manager;
+    DS_SlideShow_Light show;
+    for (const SlideSpec& spec : specs) {
+      DocResource record(spec.pictureName);
+      record.SetData(spec.picture.size(), spec.picture.data());
+      auto* slide = new DS_SlideContainer;
+      slide->fadeIn.SetRaw(spec.fadeIn);
+      slide->hold.SetRaw(spec.hold);
+      slide->fadeOut.SetRaw(spec.fadeOut);
+      auto* light = new DS_2D_Light;
+      light->imageLink = manager.AddImageResource(record);
+      slide->light = SharedRef<DS_2D_Light>(light);
+      show.slides.emplace_back(slide);
+    }
+    DS_IOF_W writer;
+    WriteSceneDocument(writer, show, manager);
+    CurrentResourceManager = previous;
+    return writer.TakeBytes();
+  }
+
+  // Loads a document as the host does after its loading frame.
+  void Load(const Bytes& document, int picturePosition) {
+    scene_ = LoadSceneDocumentFrom(document.data(), document.size());
+    scene_.slideShow->InstantiateObjects();
+    scene_.slideShow->SetPicturePosition(picturePosition);
+  }
+
+  // Updates the show to time t, draws it over a black back buffer and reads it back.
+  std::vector<DWORD> Frame(float t) {
+    auto* dev = this->dev_;
+    scene_.slideShow->Update(t);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    dev->BeginScene();
+    scene_.slideShow->Draw();
+    dev->EndScene();
+    auto pixels = this->Read();
+    if (const char* dir = std::getenv("SW_FRAMES_DIR"))
+      sw::d3d9::WritePngRgb(std::string(dir) + "/frame_" + std::to_string(frame_++) + ".png", pixels, W, H);
+    return pixels;
+  }
+
+  LoadedScene scene_;
+  int frame_ = 0;
+};
+
+}  // namespace scene_test
