@@ -22,35 +22,35 @@ double Release(Instrument i) {
 }
 
 // One sample of the instrument at time t after the note's start (key held for `held`).
-double Voice(Instrument i, double f, double t, double held) {
-  const double phase = kTwoPi * f * t;
-  double env, tone;
+float Voice(Instrument i, float f, float t, float held) {
+  const float phase = static_cast<float>(kTwoPi) * f * t;
+  float env, tone;
   switch (i) {
     case Instrument::Pad: {
-      const double attack = std::min(1.0, t / 0.8);
-      const double release = t > held ? std::exp(-(t - held) * 3.0) : 1.0;
-      env = attack * release * 0.5;
+      const float attack = std::min(1.0f, t / 0.8f);
+      const float release = t > held ? std::exp(-(t - held) * 3.0f) : 1.0f;
+      env = attack * release * 0.5f;
       // Two slightly detuned partial stacks give a slow chorus.
-      tone = std::sin(phase) + 0.3 * std::sin(2 * phase + 0.5) + 0.1 * std::sin(3 * phase) +
-             0.7 * std::sin(kTwoPi * f * 1.003 * t) + 0.2 * std::sin(kTwoPi * f * 2.006 * t);
-      tone *= 0.5;
+      tone = std::sin(phase) + 0.3f * std::sin(2 * phase + 0.5f) + 0.1f * std::sin(3 * phase) +
+             0.7f * std::sin(static_cast<float>(kTwoPi) * f * 1.003f * t) + 0.2f * std::sin(static_cast<float>(kTwoPi) * f * 2.006f * t);
+      tone *= 0.5f;
       break;
     }
     case Instrument::Pluck: {
-      env = std::min(1.0, t / 0.004) * std::exp(-t * 3.2) * (t > held ? std::exp(-(t - held) * 4.0) : 1.0);
-      tone = std::sin(phase) + 0.45 * std::exp(-t * 6) * std::sin(2 * phase) + 0.2 * std::exp(-t * 10) * std::sin(3 * phase) +
-             0.08 * std::exp(-t * 14) * std::sin(5 * phase);
+      env = std::min(1.0f, t / 0.004f) * std::exp(-t * 3.2f) * (t > held ? std::exp(-(t - held) * 4.0f) : 1.0f);
+      tone = std::sin(phase) + 0.45f * std::exp(-t * 6) * std::sin(2 * phase) + 0.2f * std::exp(-t * 10) * std::sin(3 * phase) +
+             0.08f * std::exp(-t * 14) * std::sin(5 * phase);
       break;
     }
     case Instrument::Bass: {
-      env = std::min(1.0, t / 0.03) * std::exp(-t * 0.6) * (t > held ? std::exp(-(t - held) * 8.0) : 1.0);
-      tone = std::sin(phase) + 0.25 * std::sin(2 * phase);
+      env = std::min(1.0f, t / 0.03f) * std::exp(-t * 0.6f) * (t > held ? std::exp(-(t - held) * 8.0f) : 1.0f);
+      tone = std::sin(phase) + 0.25f * std::sin(2 * phase);
       break;
     }
     case Instrument::Bell: {
-      env = std::min(1.0, t / 0.002) * std::exp(-t * 1.6);
-      const double index = 2.2 * std::exp(-t * 2.5);
-      tone = std::sin(phase + index * std::sin(kTwoPi * f * 3.5 * t));
+      env = std::min(1.0f, t / 0.002f) * std::exp(-t * 1.6f);
+      const float index = 2.2f * std::exp(-t * 2.5f);
+      tone = std::sin(phase + index * std::sin(static_cast<float>(kTwoPi) * f * 3.5f * t));
       break;
     }
     default:
@@ -77,8 +77,8 @@ void AddNote(StereoBuffer& b, Instrument instrument, const Note& n) {
   const double angle = (std::clamp(n.pan, -1.0f, 1.0f) + 1) * kTwoPi / 8;
   const double gl = std::cos(angle) * n.velocity, gr = std::sin(angle) * n.velocity;
   for (size_t i = 0; i < count; ++i) {
-    const double t = static_cast<double>(i) / b.sampleRate;
-    const double s = Voice(instrument, f, t, n.length);
+    const float t = static_cast<float>(static_cast<double>(i) / b.sampleRate);
+    const double s = Voice(instrument, static_cast<float>(f), t, static_cast<float>(n.length));
     b.left[first + i] += static_cast<float>(s * gl);
     b.right[first + i] += static_cast<float>(s * gr);
   }
