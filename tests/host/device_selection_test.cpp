@@ -21,11 +21,20 @@ Modes ModesOf(const DeviceRecord& d) {
 class DeviceSelection : public ::testing::Test {
  protected:
   void SetUp() override {
-    scripted = new ScriptedDirect3D(&log);
+    scripted = Hold(new ScriptedDirect3D(&log));
     saver.SetUpFullScreen(scripted, 1);
     saver.useDepthBuffer = true;
   }
   ScriptedAdapter& adapter() { return scripted->adapters[0]; }
+
+  // The test keeps its own reference, so the script outlives the saver's release.
+  ScriptedDirect3D* Hold(ScriptedDirect3D* d3d) {
+    d3d->AddRef();
+    return d3d;
+  }
+  void TearDown() override {
+    if (scripted) scripted->Release();
+  }
 
   ScriptLog log;
   TestSaver saver{&log};
@@ -114,12 +123,13 @@ TEST_F(DeviceSelection, StoredModeIsUsedAndAMissingOneFallsToTheAutomaticChoice)
   saver.unitCount = 1;
   ASSERT_EQ(saver.CreateFullScreenUnit(0), S_OK);
   EXPECT_EQ(saver.units[0].presentParameters.BackBufferWidth, 1024u);
-  saver.Cleanup3DEnvironment();
+  const auto modes = adapter().modes;
+  saver.Cleanup3DEnvironment();  // releases the scripted object too
 
   TestSaver other(&log);
   ScriptedDirect3D* d3d = new ScriptedDirect3D(&log);
   other.SetUpFullScreen(d3d, 1);
-  d3d->adapters[0].modes = adapter().modes;
+  d3d->adapters[0].modes = modes;
   ASSERT_EQ(other.EnumerateDevices(), S_OK);
   other.adapters[0]->storedWidth = 1600;
   other.adapters[0]->storedHeight = 1200;

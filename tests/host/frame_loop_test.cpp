@@ -10,7 +10,7 @@ using Events = std::vector<std::string>;
 class FrameLoop : public ::testing::Test {
  protected:
   void Build(int monitors) {
-    scripted = new ScriptedDirect3D(&log);
+    scripted = Hold(new ScriptedDirect3D(&log));
     saver.SetUpFullScreen(scripted, monitors);
     ASSERT_EQ(saver.EnumerateDevices(), S_OK);
     ASSERT_EQ(saver.Build3DEnvironment(), S_OK);
@@ -20,6 +20,15 @@ class FrameLoop : public ::testing::Test {
     log.events.clear();
     saver.RenderAllUnits();
     return log.events;
+  }
+
+  // The test keeps its own reference, so the script outlives the saver's release.
+  ScriptedDirect3D* Hold(ScriptedDirect3D* d3d) {
+    d3d->AddRef();
+    return d3d;
+  }
+  void TearDown() override {
+    if (scripted) scripted->Release();
   }
 
   ScriptLog log;
@@ -84,7 +93,7 @@ TEST_F(FrameLoop, FailedRestoreAfterResetSetsTheErrorFlag) {
 }
 
 TEST_F(FrameLoop, OneMonitorWithoutADeviceShowsTheErrorOnAll) {
-  scripted = new ScriptedDirect3D(&log);
+  scripted = Hold(new ScriptedDirect3D(&log));
   saver.SetUpFullScreen(scripted, 2);
   scripted->createResult = [](UINT adapter, const D3DPRESENT_PARAMETERS&) {
     return adapter == 1 ? D3DERR_NOTAVAILABLE : S_OK;
@@ -102,7 +111,7 @@ TEST_F(FrameLoop, OneMonitorWithoutADeviceShowsTheErrorOnAll) {
 }
 
 TEST_F(FrameLoop, MonitorWithHardwareSwitchedOffAndNoSoftwareStaysBlack) {
-  scripted = new ScriptedDirect3D(&log);
+  scripted = Hold(new ScriptedDirect3D(&log));
   saver.SetUpFullScreen(scripted, 2);
   ASSERT_EQ(saver.EnumerateDevices(), S_OK);
   saver.adapters[0]->disableHardware = true;
@@ -115,7 +124,7 @@ TEST_F(FrameLoop, MonitorWithHardwareSwitchedOffAndNoSoftwareStaysBlack) {
 }
 
 TEST_F(FrameLoop, FailedDeviceObjectsAreRecordedButEveryUnitIsPrepared) {
-  scripted = new ScriptedDirect3D(&log);
+  scripted = Hold(new ScriptedDirect3D(&log));
   saver.SetUpFullScreen(scripted, 2);
   saver.restoreResult = E_FAIL;
   ASSERT_EQ(saver.EnumerateDevices(), S_OK);
@@ -126,7 +135,7 @@ TEST_F(FrameLoop, FailedDeviceObjectsAreRecordedButEveryUnitIsPrepared) {
 }
 
 TEST_F(FrameLoop, WindowedUnitsUseTheDesktopFormatAndDefaultInterval) {
-  scripted = new ScriptedDirect3D(&log);
+  scripted = Hold(new ScriptedDirect3D(&log));
   saver.SetUpFullScreen(scripted, 1);
   saver.mode = SM_TEST;
   ASSERT_EQ(saver.EnumerateDevices(), S_OK);
@@ -141,7 +150,7 @@ TEST_F(FrameLoop, WindowedUnitsUseTheDesktopFormatAndDefaultInterval) {
 }
 
 TEST_F(FrameLoop, PreviewWithoutADeviceRecordsNoPreview) {
-  scripted = new ScriptedDirect3D(&log);
+  scripted = Hold(new ScriptedDirect3D(&log));
   saver.SetUpFullScreen(scripted, 1);
   saver.mode = SM_PREVIEW;
   scripted->createResult = [](UINT, const D3DPRESENT_PARAMETERS&) { return E_FAIL; };
@@ -152,7 +161,7 @@ TEST_F(FrameLoop, PreviewWithoutADeviceRecordsNoPreview) {
 }
 
 TEST_F(FrameLoop, DeviceDescriptionsNameTypeProcessingAndAdapter) {
-  scripted = new ScriptedDirect3D(&log);
+  scripted = Hold(new ScriptedDirect3D(&log));
   saver.SetUpFullScreen(scripted, 1);
   scripted->adapters[0].devCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
   ASSERT_EQ(saver.EnumerateDevices(), S_OK);
