@@ -35,7 +35,7 @@ class LightTest : public render_test::DeviceFixture<64, 48> {
   template <class F>
   void SetPicture(UINT w, UINT h, F colour) {
     IDirect3DTexture9* t = MakeTexture(w, h, colour);
-    light_->imageQuad.Reset();
+    light_->LoadResources();  // quad buffer and placement bars; no resource manager here
     light_->imageQuad.textureInfo.texture = ComPtr<IDirect3DTexture9>(t);
     light_->imageQuad.textureInfo.width = w;
     light_->imageQuad.textureInfo.height = h;
