@@ -185,6 +185,11 @@ TEST(SaverExecutable, PreviewRunsInsideItsParentUntilTheParentIsDestroyed) {
   EXPECT_EQ(WaitFor(saver, 30), 0);
   XCloseDisplay(display);
 
+  // A parent that does not exist on this server: the error is shown and the run ends.
+  const fs::path boxes = out.path() / "boxes.log";
+  EXPECT_EQ(RunSaver({"/p", "123456789"}, {"SDL_VIDEODRIVER=x11", "SCENEWEAVER_MESSAGEBOX_LOG=" + boxes.string()}), 0);
+  EXPECT_TRUE(fs::exists(boxes));
+
   const Picture p = ReadPng(out.path() / "unit0-00001.png");
   EXPECT_EQ(p.width, 320u);
   EXPECT_EQ(p.height, 240u);
