@@ -174,3 +174,15 @@ TEST_F(FrameLoop, DeviceDescriptionsNameTypeProcessingAndAdapter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameLoop, FrameStatisticsNameRateModeDepthAndDepthBuffer) {
+  saver.useDepthBuffer = true;
+  Build(1);
+  // The first update measures from absolute time 0, so its rate is near zero.
+  saver.UpdateFrameStats();
+  EXPECT_EQ(Utf16ToUtf8(saver.units[0].frameStats), "0.00 fps (800x600x32) (D16)");
+}
+
+}  // namespace
