@@ -140,6 +140,21 @@ TEST(SaverExecutable, FullScreenCoversEveryDisplayWithItsOwnUnit) {
   EXPECT_EQ(second.Pixel(400, 300), Rgb(PlaceholderApp::UnitColour(1)));
 }
 
+TEST(SaverExecutable, TerminationSignalEndsARunningSaverCleanly) {
+  for (const char* mode : {"/s", "/t"}) {
+    TempDir out;
+    const pid_t pid = Spawn({Saver().string(), mode},
+                            {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_CAPTURE=" + out.path().string()});
+    ASSERT_GT(pid, 0);
+    const fs::path second = out.path() / "unit0-00001.png";
+    for (int i = 0; i < 1000 && !fs::exists(second); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(second)) << mode;
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitFor(pid, 30), 0) << mode;
+  }
+}
+
 TEST(SaverExecutable, SettingsAndNoActionModesEndAtOnce) {
   EXPECT_EQ(RunSaver({"/r"}, {"SDL_VIDEODRIVER=offscreen"}), 0);
   EXPECT_EQ(RunSaver({}, {"SDL_VIDEODRIVER=offscreen"}), 0);
