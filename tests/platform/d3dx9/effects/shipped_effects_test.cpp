@@ -164,5 +164,37 @@ TEST_F(ShippedEffectDrawTest, MoveShiftsThePictureAndLightBrightensIt) {
   picture->Release();
 }
 
+TEST_F(ShippedEffectDrawTest, TheDocumentedExampleIsAWorkingEffect) {
+  std::ifstream in(std::string(SW_SOURCE_DIR) + "/platform/d3dx9/README.md");
+  std::ostringstream all;
+  all << in.rdbuf();
+  const std::string doc = all.str();
+  const size_t example = doc.find("## Example");
+  ASSERT_NE(example, std::string::npos);
+  const size_t start = doc.find("```\n", example) + 4;
+  const std::string text = doc.substr(start, doc.find("```", start) - start);
+  ID3DXEffect* fx = nullptr;
+  ASSERT_EQ(D3DXCreateEffect(dev_, text.data(), static_cast<UINT>(text.size()), nullptr, nullptr, 0,
+                             nullptr, &fx, nullptr), D3D_OK) << text;
+  IDirect3DTexture9* picture = MakeArgb(1, 1, [](UINT, UINT) -> DWORD { return 0xFF3060C0; });
+  fx->SetTexture("Background", picture);
+  for (const char* technique : {"Main", "Opaque"}) {
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    EXPECT_EQ(fx->SetTechnique(technique), D3D_OK);
+    fx->SetFloat("opacity", 1.0f);
+    UINT passes = 0;
+    fx->Begin(&passes, 0);
+    for (UINT i = 0; i < passes; ++i) {
+      fx->BeginPass(i);
+      DrawQuad(0, 0, kW, kH);
+      fx->EndPass();
+    }
+    fx->End();
+    EXPECT_THAT(Read(), ::testing::Each(ColorNear(0xFF3060C0u, 2))) << technique;
+  }
+  fx->Release();
+  picture->Release();
+}
+
 }  // namespace
 }  // namespace sw::d3d9::testing
