@@ -1,0 +1,26 @@
+// scenecomposer <description> <document>: writes the scene document that the description
+// names (see scene_description.h for the format).
+#include <cstdio>
+#include <fstream>
+
+#include "tools/scenecomposer/compose.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: scenecomposer <description> <document>\n");
+    return 2;
+  }
+  try {
+    const std::filesystem::path description = argv[1];
+    std::ifstream in(description);
+    if (!in) throw DescriptionError("cannot read " + description.string());
+    const auto bytes = ComposeScene(ParseSceneDescription(in), description.parent_path());
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw DescriptionError(std::string("cannot write ") + argv[2]);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "scenecomposer: %s: %s\n", argv[1], error.what());
+    return 1;
+  }
+  return 0;
+}
