@@ -164,6 +164,52 @@ TEST_F(ShippedEffectDrawTest, MoveShiftsThePictureAndLightBrightensIt) {
   picture->Release();
 }
 
+struct PtVertex {
+  float x, y, z, u, v;
+};
+
+TEST_F(ShippedEffectDrawTest, FireAddsHotColourWhereThePatternAllowsFlames) {
+  const std::string text = ReadEffect("fire.fx");
+  ID3DXEffect* fx = nullptr;
+  ASSERT_EQ(D3DXCreateEffect(dev_, text.data(), static_cast<UINT>(text.size()), nullptr, nullptr, 0,
+                             nullptr, &fx, nullptr), D3D_OK);
+  IDirect3DTexture9* white = MakeArgb(1, 1, [](UINT, UINT) -> DWORD { return 0xFFFFFFFF; });
+  IDirect3DTexture9* black = MakeArgb(1, 1, [](UINT, UINT) -> DWORD { return 0xFF000000; });
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  fx->SetMatrix("WorldViewProj", &identity);
+  fx->SetMatrix("ViewProj", &identity);
+  // The defaults of the fire: red rising to yellow, brightness 0.3, density 0.
+  const float k1[3] = {1, 0, 0}, k2[3] = {0, 1, 0}, bg[2] = {1, 1};
+  fx->SetFloatArray("ColorK1", k1, 3);
+  fx->SetFloatArray("ColorK2", k2, 3);
+  fx->SetFloatArray("bg_scale_factor", bg, 2);
+  fx->SetFloat("Brightness", 0.3f);
+  fx->SetFloat("Density", 0.0f);
+  fx->SetTexture("Noise", white);
+  const std::vector<PtVertex> quad = {{-1, -1, 0.5f, 0, 1}, {-1, 1, 0.5f, 0, 0}, {1, -1, 0.5f, 1, 1}, {1, 1, 0.5f, 1, 0}};
+  struct Case {
+    IDirect3DTexture9* pattern;
+    DWORD expected;
+  } cases[] = {{white, 0xFFE6E600}, {black, 0xFF000000}};
+  for (const Case& c : cases) {
+    fx->SetTexture("Pattern", c.pattern);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    UINT passes = 0;
+    fx->Begin(&passes, 0);
+    for (UINT i = 0; i < passes; ++i) {
+      fx->BeginPass(i);
+      EXPECT_EQ(DrawVertices(D3DFVF_XYZ | D3DFVF_TEX1, quad, D3DPT_TRIANGLESTRIP, 2), D3D_OK);
+      fx->EndPass();
+    }
+    fx->End();
+    EXPECT_THAT(Read(), ::testing::Each(ColorNear(c.expected, 2)));
+  }
+  fx->Release();
+  white->Release();
+  black->Release();
+}
+
 TEST_F(ShippedEffectDrawTest, TheDocumentedExampleIsAWorkingEffect) {
   std::ifstream in(std::string(SW_SOURCE_DIR) + "/platform/d3dx9/README.md");
   std::ostringstream all;
