@@ -1,6 +1,7 @@
 // The effects the program ships in "common_res": each has exactly the techniques and
 // parameters (with their types) its user sets, compiles, and draws with every technique.
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,6 +209,45 @@ TEST_F(ShippedEffectDrawTest, FireAddsHotColourWhereThePatternAllowsFlames) {
   fx->Release();
   white->Release();
   black->Release();
+}
+
+TEST_F(ShippedEffectDrawTest, WaterTreatsNonFiniteShapeVectorsAsZero) {
+  // A large pFactor makes the second shape vector's square root NaN.
+  const std::string text = ReadEffect("water.fx");
+  ID3DXEffect* fx = nullptr;
+  ASSERT_EQ(D3DXCreateEffect(dev_, text.data(), static_cast<UINT>(text.size()), nullptr, nullptr, 0,
+                             nullptr, &fx, nullptr), D3D_OK);
+  IDirect3DTexture9* picture = MakeArgb(4, 4, [](UINT x, UINT y) -> DWORD { return 0xFF000000 | x * 0x400000 | y * 0x40; });
+  IDirect3DTexture9* bump = MakeArgb(4, 4, [](UINT x, UINT y) -> DWORD { return 0xFF000000 | (x * 60) << 16 | (y * 60) << 8; });
+  fx->SetTechnique("MainFX");
+  fx->SetTexture("Background", picture);
+  fx->SetTexture("BumpMap", bump);
+  const float scale[2] = {1, 1}, trans[4] = {0.02f, 0, 0, 0.02f}, colour[3] = {1, 1, 1}, vhalf[3] = {0.4472f, 0.8944f, 0};
+  fx->SetFloatArray("Scale", scale, 2);
+  fx->SetFloatArray("BampTrans", trans, 4);
+  fx->SetFloatArray("Color", colour, 3);
+  fx->SetFloatArray("Vhalf", vhalf, 3);
+  fx->SetFloat("Shadows", 0.5f);
+  auto draw = [&](float p2y) {
+    const float p1[3] = {1, -1, 1}, p2[3] = {1, p2y, 1};
+    fx->SetFloatArray("P1", p1, 3);
+    fx->SetFloatArray("P2", p2, 3);
+    UINT passes = 0;
+    fx->Begin(&passes, 0);
+    for (UINT i = 0; i < passes; ++i) {
+      fx->BeginPass(i);
+      DrawQuad(0, 0, kW, kH);
+      fx->EndPass();
+    }
+    fx->End();
+    return Read();
+  };
+  const auto finite = draw(0.0f);
+  EXPECT_EQ(draw(std::numeric_limits<float>::quiet_NaN()), finite);
+  EXPECT_EQ(draw(std::numeric_limits<float>::infinity()), finite);
+  fx->Release();
+  picture->Release();
+  bump->Release();
 }
 
 TEST_F(ShippedEffectDrawTest, TheDocumentedExampleIsAWorkingEffect) {
