@@ -29,7 +29,10 @@ void DS_SlideShow_Light::ReadSlides(DS_IOF_Virtual& stream) {
 void DS_SlideShow_Light::ReadAudioFiles(DS_IOF_Virtual& stream) { ReadAudioFileList(audioFiles, stream); }
 
 void DS_SlideShow_Light::WriteSlides(DS_IOF_Virtual& stream) const {
-  stream.WriteInt(static_cast<std::int32_t>(slides.size()));
+  // An empty place in the list is left out, so the count matches the records written.
+  std::int32_t count = 0;
+  for (const auto& slide : slides) count += slide ? 1 : 0;
+  stream.WriteInt(count);
   for (const auto& slide : slides)
     if (slide) slide->WriteRecord(stream);
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "tests/slides/slideshow/scene_driver.h"
 
 namespace {
@@ -55,6 +59,32 @@ TEST_F(TwoSlideFrames, DeviceLossKeepsTheShowDrawing) {
   scene_.slideShow->RestoreDeviceResources();
   auto px = Frame(10.5f);
   EXPECT_TRUE(Near(Rgb(At(px, 32, 24)), 0xFF0000));
+}
+
+}  // namespace
+
+namespace {
+
+class CameraFrames : public scene_test::SceneDriver<64, 48> {};
+
+TEST_F(CameraFrames, WanderingCameraMovesThePicture) {
+  // A horizontal ramp: the red channel tells which column of the picture is shown.
+  SlideSpec spec{u"ramp.tga", scene_test::Tga(256, 192, [](int x, int) { return 0xFF000000u | (x << 16); }), 1,
+                 100, 1, true};
+  Load(Compose({spec}), /*Stretch*/ 0);
+  // The camera's clock advances at most 0.2 s a frame, so the show runs at 10 frames a
+  // second and one frame a second is looked at.
+  std::vector<int> reds;
+  for (int frame = 0; frame < 100; ++frame) {
+    const float t = 10.0f + 0.1f * static_cast<float>(frame);
+    if (frame % 10 == 0)
+      reds.push_back(Channel(Frame(t)[24 * 64 + 32], 16));
+    else
+      scene_.slideShow->Update(t);
+  }
+  EXPECT_NE(std::adjacent_find(reds.begin(), reds.end(), std::not_equal_to<>()), reds.end())
+      << "the view stayed on the same column";
+  for (int red : reds) EXPECT_GT(red, 0);  // the picture still covers the middle
 }
 
 }  // namespace

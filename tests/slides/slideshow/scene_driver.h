@@ -29,10 +29,22 @@ inline Bytes SolidTga(int w, int h, std::uint32_t colour) {
   return b;
 }
 
+// A w x h 32-bit TGA picture whose colour(x, y) gives 0xAARRGGBB.
+template <class Colour>
+Bytes Tga(int w, int h, Colour colour) {
+  Bytes b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+             std::uint8_t(w), std::uint8_t(w >> 8), std::uint8_t(h), std::uint8_t(h >> 8), 32, 0x28};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int s = 0; s < 32; s += 8) b.push_back(std::uint8_t(colour(x, y) >> s));
+  return b;
+}
+
 struct SlideSpec {
   std::u16string pictureName;
   Bytes picture;
   unsigned fadeIn = 1, hold = 10, fadeOut = 1;
+  bool camera = false;  // a wandering camera at zoom 120, speed 50
 };
 
 template <UINT W, UINT H>
@@ -59,6 +71,11 @@ class SceneDriver : public render_test::DeviceFixture<W, H> {
       slide->fadeOut.SetRaw(spec.fadeOut);
       auto* light = new DS_2D_Light;
       light->imageLink = manager.AddImageResource(record);
+      if (spec.camera) {
+        light->camera.enabled.SetRaw(1);
+        light->camera.zoom.Set(120);
+        light->camera.speed.Set(50);
+      }
       slide->light = SharedRef<DS_2D_Light>(light);
       show.slides.emplace_back(slide);
     }
