@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,14 @@ class SceneDriver : public render_test::DeviceFixture<W, H> {
     scene_ = LoadSceneDocumentFrom(document.data(), document.size());
     scene_.slideShow->InstantiateObjects();
     scene_.slideShow->SetPicturePosition(picturePosition);
+  }
+
+  // Loads a document file; false when it cannot be read.
+  bool LoadFile(const std::string& path, int picturePosition) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    Load(Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), picturePosition);
+    return true;
   }
 
   // Updates the show to time t, draws it over a black back buffer and reads it back.
