@@ -167,3 +167,18 @@ TEST_F(LoaderTest, MissingOrEmptyResourceFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EmbeddedScene, TheProgramsSceneDocumentLoads) {
+  ::unsetenv("SCENEWEAVER_RESOURCES");
+  LoadedScene scene = LoadSceneDocument();
+  EXPECT_EQ(scene.slideShow->slides.size(), 4u);
+  EXPECT_EQ(scene.slideShow->audioFiles.size(), 2u);
+  for (const auto& slide : scene.slideShow->slides) EXPECT_TRUE(slide->light);
+  EXPECT_EQ(CurrentResourceManager, scene.manager.get());
+  scene = {};
+  EXPECT_EQ(CurrentResourceManager, nullptr);
+}
+
+}  // namespace
