@@ -13,7 +13,7 @@ namespace {
 
 // The classes each family's registry holds; extended as the classes are written.
 TEST(ObjectRegistries, ListEveryRegisteredName) {
-  EXPECT_EQ(GetLightReaderRegistry().Names(), std::vector<std::u16string>{});
+  EXPECT_EQ(GetLightReaderRegistry().Names(), std::vector<std::u16string>{u"DS_2D_Light"});
   EXPECT_EQ(GetSlideReaderRegistry().Names(), std::vector<std::u16string>{u"DS_SlideContainer"});
   EXPECT_EQ(GetConstructorReaderRegistry().Names(), std::vector<std::u16string>{});
   EXPECT_EQ(&GetConstructorReaderRegistry(), &GetConstructorReaderRegistry());
