@@ -132,6 +132,9 @@ UINT ErrorTextId(HRESULT code);
 bool StepMessagePanel(MonitorRecord& monitor, const RECT& area, float dt, bool fill);
 RECT PanelRect(const MonitorRecord& monitor);
 
+// Byte-wise equality of two adapter identifiers.
+bool AdapterIdEquals(const GUID& a, const GUID& b);
+
 class CD3DScreensaver {
  public:
   CD3DScreensaver();
@@ -205,6 +208,13 @@ class CD3DScreensaver {
     errorCode = code;
   }
 
+  // Display settings, per monitor in the settings store (display_settings.cpp).
+  void ReadDisplaySettings(HKEY key);
+  void WriteDisplaySettings(HKEY key);
+  void ShowDisplaySettingsDialog(HWND owner);
+  BOOL DisplaySettingsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+  void UpdateDisplaySettingsControls(HWND dialog);
+
   // State (open to the application and its tests).
   SaverMode mode = SM_SETTINGS;
   HWND parentWindow = nullptr;
@@ -242,6 +252,7 @@ class CD3DScreensaver {
   D3DSWAPEFFECT swapEffectFullscreen = D3DSWAPEFFECT_DISCARD;
   D3DSWAPEFFECT swapEffectWindowed = D3DSWAPEFFECT_COPY;
   std::u16string registryKey;  // where a fallback mode is stored; empty: not stored
+  bool allScreensSame = false;  // "Show images in reverse order": stored and shown only
 
   float time = 0;
   float elapsedTime = 0;
