@@ -140,6 +140,21 @@ TEST_F(RippleMeshTest, RefractionIsSymmetricAndNormalsFollowTheSlope) {
   EXPECT_NEAR(v[2 * 8 + 3].ny, 1.0f / len, 1e-6f);
   EXPECT_NEAR(v[2 * 8 + 3].nz, 0.0f, 1e-6f);
   EXPECT_FLOAT_EQ(v[2 * 8 + 3].y, 0.3f);
+  // Neighbours wrap around: left of column 0 is column 7 (0.7), so tx = 3 x (0.7 - 0.1).
+  const float wrap = std::sqrt(1.8f * 1.8f + 1.0f);
+  EXPECT_NEAR(v[2 * 8 + 0].nx, 1.8f / wrap, 1e-5f);
+  EXPECT_NEAR(v[2 * 8 + 0].ny, 1.0f / wrap, 1e-5f);
+}
+
+// Far out on a wide surface the refracted rays pass the sphere below by; the vertices
+// still get finite texture coordinates.
+TEST_F(RippleMeshTest, RaysMissingTheSphereStayFinite) {
+  MakeGrid(16, 4, 200.0f, 30.0f);
+  ASSERT_EQ(surface_.UpdateVertices(D3DXVECTOR3(0, 120, 0)), D3D_OK);
+  for (const RippleVertex& x : Vertices()) {
+    EXPECT_TRUE(std::isfinite(x.u)) << x.x;
+    EXPECT_TRUE(std::isfinite(x.v)) << x.x;
+  }
 }
 
 TEST_F(RippleMeshTest, DeviceLossReleasesAndRemakesTheBuffers) {
