@@ -1,6 +1,7 @@
 // The light on real pixels: the background in each placement mode, sprites in each blend
 // mode, the fade overlay over sprites, the faces of leaves and models, effect passes.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -230,22 +231,55 @@ TEST_F(LightTest, EffectMeshesDrawOncePerPassAndChangeNoState) {
     v[3] = {40, 8, 0, 1, 0};
     quad.Unlock();
   }
+  // The same square as an indexed position-texture mesh and an indexed
+  // position-colour-texture mesh.
+  DS_IndexedMesh<DX_V::PT> indexed;
+  DS_IndexedMesh<DX_V::PCT> coloured;
+  indexed.CreateBuffers(4, 6);
+  coloured.CreateBuffers(4, 6);
+  static constexpr float kCorner[4][2] = {{8, 40}, {8, 8}, {40, 40}, {40, 8}};
+  if (DX_V::PT* v = indexed.Lock()) {
+    for (int k = 0; k < 4; ++k) v[k] = {kCorner[k][0], kCorner[k][1], 0, 0, 0};
+    indexed.Unlock();
+  }
+  if (DX_V::PCT* v = coloured.Lock()) {
+    for (int k = 0; k < 4; ++k) v[k] = {kCorner[k][0], kCorner[k][1], 0, 0xFFFFFFFF, 0, 0};
+    coloured.Unlock();
+  }
+  auto indices = [](auto& m) {
+    if (WORD* i = m.LockIndices()) {
+      const WORD strip[6] = {0, 1, 2, 2, 1, 3};
+      for (int k = 0; k < 6; ++k) i[k] = strip[k];
+      m.UnlockIndices();
+    }
+  };
+  indices(indexed);
+  indices(coloured);
+
   struct Case {
+    const char* name;
     const char* technique;
+    std::function<void()> draw;
     DWORD inside;
   };
-  for (const Case& c : {Case{"Yellow", 0xFFFF00}, Case{"Twice", 0x0000FF}}) {
+  const std::vector<Case> cases = {
+      {"strip, one pass", "Yellow", [&] { light_->RenderVertexMeshFx(quad, fx); }, 0xFFFF00},
+      {"strip, two passes", "Twice", [&] { light_->RenderVertexMeshFx(quad, fx); }, 0x0000FF},
+      {"indexed", "Yellow", [&] { light_->RenderMeshFx(indexed, fx); }, 0xFFFF00},
+      {"indexed coloured", "Twice", [&] { light_->RenderIndexedMeshFx(coloured, fx); }, 0x0000FF},
+  };
+  for (const Case& c : cases) {
     light_->Activate();
-    DrawBackground();
+    DrawBackground();  // leaves WORLD on the picture, which the indexed draw keeps
     dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     fx->SetTechnique(c.technique);
     dev_->BeginScene();
-    light_->RenderVertexMeshFx(quad, fx);
+    c.draw();
     dev_->EndScene();
     const auto px = Read();
-    EXPECT_TRUE(Near(Rgb(At(px, 24, 24)), c.inside, 3)) << c.technique << ": " << std::hex << At(px, 24, 24);
-    EXPECT_TRUE(Near(Rgb(At(px, 50, 24)), 0x000000, 3)) << c.technique;
-    EXPECT_EQ(RenderState(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(TRUE)) << c.technique;
+    EXPECT_TRUE(Near(Rgb(At(px, 24, 24)), c.inside, 3)) << c.name << ": " << std::hex << At(px, 24, 24);
+    EXPECT_TRUE(Near(Rgb(At(px, 50, 24)), 0x000000, 3)) << c.name;
+    EXPECT_EQ(RenderState(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(TRUE)) << c.name;
   }
   light_->RenderVertexMeshFx(quad, nullptr);  // no effect: nothing
   fx->Release();
