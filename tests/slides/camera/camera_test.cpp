@@ -105,6 +105,18 @@ TEST_F(Camera, EasesWithHalfACosineBetweenTheEnds) {
   EXPECT_EQ(ms_rand(), 41);  // no move ended, nothing drawn
 }
 
+// A move that ends where it starts (only a copied or hand-set one can) shows its target
+// instead of a picture shifted by a NaN.
+TEST_F(Camera, AMoveWithoutLengthShowsItsTarget) {
+  Run(camera_);
+  camera_.startTime = camera_.endTime = 5;
+  camera_.fromX = 0, camera_.toX = 0.5f, camera_.fromY = 0, camera_.toY = -0.5f;
+  camera_.speed.SetClock(0, 3, 100);
+  camera_.Animate(100);
+  ExpectView(1.2f, 0.5f, -0.5f);
+  EXPECT_EQ(ms_rand(), 41);
+}
+
 TEST_F(Camera, DisabledOrIdleHoldsThePictureStillWithoutDrawing) {
   camera_.toX = 0.5f;
   camera_.zoom.Set(200);
