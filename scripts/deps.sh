@@ -11,7 +11,7 @@ PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
   libgtk-3-dev libcairo2-dev libpango1.0-dev libglib2.0-dev
-  xvfb xauth
+  xvfb xauth time
 )
 
 missing=()
