@@ -1,12 +1,7 @@
 // Entry point of the screen saver.
-#include "host/placeholder_app.h"
+#include "host/CMoireScreensaver.h"
 
 int main(int argc, char** argv) {
   SetCommandLineArgs(argc, argv);
-  PlaceholderApp app;
-  if (FAILED(app.Create(nullptr))) {
-    app.ShowError(app.errorCode);
-    return 0;
-  }
-  return app.Run();
+  return WinMain(nullptr, nullptr, nullptr, 1);
 }

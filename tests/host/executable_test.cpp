@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/placeholder_app.h"
+#include "platform/d3d9/d3d9.h"
 
 extern char** environ;
 
@@ -62,6 +62,22 @@ class TempDir {
   fs::path path_;
 };
 
+// The saver's runs here play a small scene document of two slides, supplied through the
+// resource overlay.
+class SceneOverlay {
+ public:
+  SceneOverlay() {
+    fs::create_directories(dir_.path() / "DDS");
+    fs::copy_file(fs::path(SW_SOURCE_DIR) / "fuzz/corpus/scene_document/two_slides", dir_.path() / "DDS" / "107");
+    ::setenv("SCENEWEAVER_RESOURCES", dir_.path().c_str(), 1);
+  }
+  ~SceneOverlay() { ::unsetenv("SCENEWEAVER_RESOURCES"); }
+
+ private:
+  TempDir dir_;
+};
+const SceneOverlay sceneOverlay;
+
 // Starts a program with extra environment entries; returns its pid.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   std::vector<std::string> all;
@@ -105,7 +121,13 @@ int RunSaver(const std::vector<std::string>& args, const std::vector<std::string
   return pid < 0 ? -2 : WaitFor(pid, 60);
 }
 
-unsigned Rgb(D3DCOLOR c) { return c & 0xFFFFFF; }
+// Every unit's first frame is the splash: a picture centred on black.
+void ExpectSplash(const Picture& p) {
+  ASSERT_FALSE(p.rgb.empty());
+  EXPECT_EQ(p.Pixel(0, 0), 0u);
+  EXPECT_EQ(p.Pixel(p.width - 1, p.height - 1), 0u);
+  EXPECT_NE(p.Pixel(p.width / 2, p.height / 2), 0u);
+}
 
 TEST(SaverExecutable, TestModeDrawsItsFramesIntoTheWindow) {
   TempDir out;
@@ -116,9 +138,8 @@ TEST(SaverExecutable, TestModeDrawsItsFramesIntoTheWindow) {
     const Picture p = ReadPng(out.path() / ("unit0-0000" + std::to_string(frame) + ".png"));
     ASSERT_EQ(p.width, 600u) << frame;
     ASSERT_EQ(p.height, 400u);
-    EXPECT_EQ(p.Pixel(0, 0), Rgb(PlaceholderApp::UnitColour(0)));
-    EXPECT_EQ(p.Pixel(599, 399), Rgb(PlaceholderApp::UnitColour(0)));
   }
+  ExpectSplash(ReadPng(out.path() / "unit0-00000.png"));
   EXPECT_FALSE(fs::exists(out.path() / "unit0-00004.png"));
   EXPECT_FALSE(fs::exists(out.path() / "unit1-00000.png"));
 }
@@ -128,16 +149,16 @@ TEST(SaverExecutable, FullScreenCoversEveryDisplayWithItsOwnUnit) {
   ASSERT_EQ(RunSaver({"/s"}, {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_DISPLAYS=640x480+0+0,800x600+640+0",
                               "SCENEWEAVER_CAPTURE=" + out.path().string(), "SCENEWEAVER_FRAMES=2"}),
             0);
-  const Picture first = ReadPng(out.path() / "unit0-00001.png");
-  const Picture second = ReadPng(out.path() / "unit1-00001.png");
+  const Picture first = ReadPng(out.path() / "unit0-00000.png");
+  const Picture second = ReadPng(out.path() / "unit1-00000.png");
   EXPECT_EQ(first.width, 640u);
   EXPECT_EQ(first.height, 480u);
   EXPECT_EQ(second.width, 800u);
   EXPECT_EQ(second.height, 600u);
   ASSERT_FALSE(first.rgb.empty());
   ASSERT_FALSE(second.rgb.empty());
-  EXPECT_EQ(first.Pixel(320, 240), Rgb(PlaceholderApp::UnitColour(0)));
-  EXPECT_EQ(second.Pixel(400, 300), Rgb(PlaceholderApp::UnitColour(1)));
+  ExpectSplash(first);
+  ExpectSplash(second);
 }
 
 TEST(SaverExecutable, TerminationSignalEndsARunningSaverCleanly) {
@@ -205,11 +226,10 @@ TEST(SaverExecutable, PreviewRunsInsideItsParentUntilTheParentIsDestroyed) {
   EXPECT_EQ(RunSaver({"/p", "123456789"}, {"SDL_VIDEODRIVER=x11", "SCENEWEAVER_MESSAGEBOX_LOG=" + boxes.string()}), 0);
   EXPECT_TRUE(fs::exists(boxes));
 
-  const Picture p = ReadPng(out.path() / "unit0-00001.png");
+  const Picture p = ReadPng(out.path() / "unit0-00000.png");
   EXPECT_EQ(p.width, 320u);
   EXPECT_EQ(p.height, 240u);
-  ASSERT_FALSE(p.rgb.empty());
-  EXPECT_EQ(p.Pixel(160, 120), Rgb(PlaceholderApp::UnitColour(0)));
+  ExpectSplash(p);
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+#include "host/CMoireScreensaver.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+
+#include "host/AppSettings.h"
+#include "render/CurrentDevice.h"
+#include "sound/InitDirectSound.h"
+#include "sound/MusicPlayer.h"
+
+CMoireScreensaver* TheApplication = nullptr;
+
+CMoireScreensaver::CMoireScreensaver() {
+  TheApplication = this;
+  registryKey = kAppRegistryKey;
+  appRegistryKey = kAppRegistryKey;
+  LoadStringW(nullptr, 1000, windowTitle, 200);
+  useDepthBuffer = true;
+}
+
+CMoireScreensaver::~CMoireScreensaver() {
+  if (TheApplication == this) TheApplication = nullptr;
+}
+
+HRESULT CMoireScreensaver::SelectRenderUnit(UINT unit) {
+  currentState = &states[unit < states.size() ? unit : 0];
+  CurrentDevice = device;
+  currentState->MakeCurrent();
+  return S_OK;
+}
+
+HRESULT CMoireScreensaver::RenderFrame() {
+  SceneUnitState& state = *currentState;
+  try {
+    if (state.loaded) {
+      state.Update(time);
+      state.Render();
+    } else if (state.splashShown) {
+      try {
+        state.LoadScene();
+      } catch (const std::bad_alloc&) {
+        throw;
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "The scene could not be loaded: %s\n", e.what());
+        SetError(D3DAPPERR_MEDIANOTFOUND);
+      } catch (...) {
+        SetError(D3DAPPERR_MEDIANOTFOUND);
+      }
+    } else {
+      state.ShowSplash();
+    }
+  } catch (const std::bad_alloc&) {
+    SetError(E_OUTOFMEMORY);
+  } catch (...) {
+    SetError(E_FAIL);
+  }
+  return S_OK;
+}
+
+HRESULT CMoireScreensaver::RestoreDeviceResources() {
+  try {
+    InitDirectSound(mainWindow);
+    if (soundStopped_) {
+      // The user's volume holds again after a reset; the primary buffer's default would
+      // be full loudness.
+      ApplyPrimaryVolumeFromSettings();
+      soundStopped_ = false;
+    }
+    // The current slide gets its device objects back at once, not only at the next slide.
+    if (currentState->scene) currentState->scene->RestoreDeviceResources();
+  } catch (...) {
+    SetError(D3DAPPERR_MEDIANOTFOUND);
+  }
+  return S_OK;
+}
+
+HRESULT CMoireScreensaver::InvalidateDeviceResources() {
+  if (PrimarySoundBuffer) {
+    PrimarySoundBuffer->SetVolume(0);
+    PrimarySoundBuffer->Stop();
+    soundStopped_ = true;
+  }
+  if (MusicGraph.control) MusicGraph.control->Stop();
+  ReleaseMusicPlayer();
+  if (currentState->scene) currentState->scene->InvalidateDeviceResources();
+  return S_OK;
+}
+
+void CMoireScreensaver::OnMediaEvent(int code) { currentState->OnMediaEvent(code); }
+
+void CMoireScreensaver::InitMusicPlayer(HWND window) { ::InitMusicPlayer(window); }
+
+long CMoireScreensaver::GetMusicEvent() { return ::GetMusicEvent(); }
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  CMoireScreensaver app;
+  if (FAILED(app.Create(instance))) {
+    app.ShowError(app.errorCode);
+    return 0;
+  }
+  return app.Run();
+}

@@ -1,0 +1,47 @@
+// The application: the saver framework with one scene state per render unit. Every unit
+// shows the splash on its first frame, loads its own copy of the scene on its second and
+// plays it from then on; the application also runs the background music and the sound
+// volume, and stops sound and music around a device reset.
+#pragma once
+
+#include <array>
+
+#include "host/SceneUnitState.h"
+#include "host/SettingsDialogs.h"
+#include "host/d3d_screensaver.h"
+
+inline constexpr int kSceneStateCount = 10;
+
+class CMoireScreensaver : public CD3DScreensaver {
+ public:
+  CMoireScreensaver();
+  ~CMoireScreensaver() override;
+
+  HRESULT SelectRenderUnit(UINT unit) override;
+  HRESULT RenderFrame() override;
+  HRESULT RestoreDeviceResources() override;
+  HRESULT InvalidateDeviceResources() override;
+  void OnMediaEvent(int code) override;
+  void InitMusicPlayer(HWND window) override;
+  long GetMusicEvent() override;
+  // Settings mode: the display settings from the settings store, and the settings dialog.
+  void LoadSettings() override { settings.LoadSettings(); }
+  void ShowSettingsDialog() override { settings.ShowSettingsDialog(); }
+
+  std::array<SceneUnitState, kSceneStateCount> states;
+  SceneUnitState* currentState = &states[0];
+  std::u16string appRegistryKey;
+  SettingsDialogs settings{*this};
+
+ private:
+  // Set once sound and music were stopped for a reset, so that the user's volume is put
+  // back when the device returns.
+  bool soundStopped_ = false;
+};
+
+// The one application object.
+extern CMoireScreensaver* TheApplication;
+
+// The program's entry: creates and runs the application; a failed start is shown as a
+// message box and gives 0.
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

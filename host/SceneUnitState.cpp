@@ -1,0 +1,77 @@
+#include "host/SceneUnitState.h"
+
+#include "host/AppSettings.h"
+#include "render/CurrentDevice.h"
+#include "slides/SceneLoader.h"
+#include "sound/ExtractAudioToTemp.h"
+#include "sound/InitDirectSound.h"
+#include "sound/SoundSettings.h"
+
+void ApplyPrimaryVolumeFromSettings() {
+  if (!PrimarySoundBuffer) return;
+  PrimarySoundBuffer->SetVolume(PrimaryVolumeFor(ReadSoundVolume(), ReadMuteSound() != 0));
+}
+
+SceneUnitState::SceneUnitState() : playlist(ReadSoundSettings) {}
+
+SceneUnitState::~SceneUnitState() {
+  // Render objects may reach the manager while they go.
+  DS_DocResManager* const previous = CurrentResourceManager;
+  if (resourceManager) CurrentResourceManager = resourceManager.get();
+  scene.reset();
+  CurrentResourceManager = previous == resourceManager.get() ? nullptr : previous;
+  if (TheScreenViewMapping == &viewMapping) UseScreenViewMapping(nullptr);
+  if (TheViewMetrics == &viewMetrics) UseViewMetrics(nullptr);
+}
+
+void SceneUnitState::MakeCurrent() {
+  UseScreenViewMapping(&viewMapping);
+  UseViewMetrics(&viewMetrics);
+  if (resourceManager) {
+    CurrentResourceManager = resourceManager.get();
+    CurrentTextureCache = &resourceManager->GetTextureCache();
+  }
+}
+
+void SceneUnitState::ShowSplash() {
+  IDirect3DDevice9* device = CurrentDevice;
+  if (!device) return;
+  splashQuad.SetResourceCentred(kSplashResourceId);
+  splashQuad.SetAlpha(255, 1.0f);
+  if (FAILED(device->BeginScene())) return;
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  splashQuad.Bind();
+  device->DrawPrimitive(splashQuad.primitiveType, 0, splashQuad.primitiveCount);
+  device->EndScene();
+  splashShown = true;
+}
+
+void SceneUnitState::LoadScene() {
+  loaded = true;
+  LoadedScene loadedScene = LoadSceneDocument();
+  resourceManager = std::move(loadedScene.manager);
+  scene = std::move(loadedScene.slideShow);
+  CurrentResourceManager = resourceManager.get();
+  CurrentTextureCache = &resourceManager->GetTextureCache();
+
+  scene->InstantiateObjects();
+  ExtractAudioToTemp(scene->audioFiles);
+  scene->SetPicturePosition(GetPicturePosition());
+  playlist.Start(&scene->audioFiles);
+  ApplyPrimaryVolumeFromSettings();
+}
+
+void SceneUnitState::Update(float t) {
+  if (scene) scene->Update(t);
+}
+
+void SceneUnitState::Render() {
+  IDirect3DDevice9* device = CurrentDevice;
+  if (!device || !scene || FAILED(device->BeginScene())) return;
+  scene->Draw();
+  device->EndScene();
+}
+
+void SceneUnitState::OnMediaEvent(int code) { playlist.OnMediaEvent(code); }
