@@ -1,0 +1,233 @@
+// The application run in process on real devices (offscreen GL): each unit's splash, its
+// loading frame and its scene; the primary buffer's and the music's volume from the
+// user's settings; a device reset in test mode; a missing scene document.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/AppSettings.h"
+#include "host/CMoireScreensaver.h"
+#include "platform/d3d9/gl_device.h"
+#include "platform/win32/registry.h"
+#include "platform/win32/resource_table.h"
+#include "sound/InitDirectSound.h"
+#include "sound/MusicPlayer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "sw-app-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// What one RenderFrame left behind.
+struct FrameRecord {
+  int unit;
+  bool loaded;
+  bool splashShown;
+  bool error;
+  LONG primaryVolume;   // 1 when there is no primary buffer
+  LONG musicVolume;     // 1 when there is no music graph
+  DWORD centre, corner; // back-buffer pixels (0xAARRGGBB)
+};
+
+class ObservedApp : public CMoireScreensaver {
+ public:
+  HRESULT RenderFrame() override {
+    CMoireScreensaver::RenderFrame();
+    FrameRecord r{static_cast<int>(currentState - &states[0]), currentState->loaded, currentState->splashShown,
+                  errorMode, 1, 1, 0, 0};
+    if (PrimarySoundBuffer) PrimarySoundBuffer->GetVolume(&r.primaryVolume);
+    if (MusicGraph.audio) MusicGraph.audio->get_Volume(&r.musicVolume);
+    IDirect3DSurface9* back = nullptr;
+    if (device && SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back) {
+      UINT w = 0, h = 0;
+      const std::vector<DWORD> px = sw::d3d9::AsGlDevice(device)->ReadPixels(back, &w, &h);
+      if (!px.empty()) {
+        r.centre = px[(h / 2) * w + w / 2];
+        r.corner = px[0];
+      }
+      back->Release();
+    }
+    frames.push_back(r);
+    return S_OK;
+  }
+  std::vector<FrameRecord> frames;
+};
+
+// One isolated run: its own settings store, scene overlay and environment.
+class AppRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Set("XDG_CONFIG_HOME", (dir_.path() / "config").string());
+    Set("XDG_RUNTIME_DIR", (dir_.path() / "run").string());
+    fs::create_directories(dir_.path() / "run");
+    fs::permissions(dir_.path() / "run", fs::perms::owner_all);
+    Set("SCENEWEAVER_AUDIO_SINK", "fakesink");
+    Set("SDL_AUDIODRIVER", "dummy");
+    Set("SCENEWEAVER_CLOCK_STEP", "0.25");
+    fs::create_directories(dir_.path() / "res" / "DDS");
+    Set("SCENEWEAVER_RESOURCES", (dir_.path() / "res").string());
+    ForgetPicturePosition();
+  }
+  void TearDown() override {
+    appHolder_.reset();
+    for (const std::string& name : set_) ::unsetenv(name.c_str());
+  }
+  void Set(const std::string& name, const std::string& value) {
+    ::setenv(name.c_str(), value.c_str(), 1);
+    set_.push_back(name);
+  }
+  void UseScene(const char* corpusName) {
+    fs::copy_file(fs::path(SW_SOURCE_DIR) / "fuzz/corpus/scene_document" / corpusName,
+                  dir_.path() / "res" / "DDS" / "107", fs::copy_options::overwrite_existing);
+  }
+  void Store(const char16_t* name, DWORD value) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kAppRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              &disposition),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  // Runs the saver with the command line and frame limit; the app stays for inspection.
+  void Run(const char* modeArg, int frames) {
+    Set("SCENEWEAVER_FRAMES", std::to_string(frames));
+    const char* argv[] = {"emberleaf", modeArg};
+    SetCommandLineArgs(2, argv);
+    appHolder_ = std::make_unique<ObservedApp>();
+    ASSERT_TRUE(SUCCEEDED(app().Create(nullptr)));
+    app().Run();
+  }
+  ObservedApp& app() { return *appHolder_; }
+
+  TempDir dir_;
+  std::vector<std::string> set_;
+  std::unique_ptr<ObservedApp> appHolder_;
+};
+
+bool IsBlack(DWORD c) { return (c & 0xFFFFFF) == 0; }
+
+TEST_F(AppRun, EveryUnitShowsTheSplashThenLoadsOnItsSecondFrameThenPlays) {
+  UseScene("two_slides");
+  Set("SCENEWEAVER_DISPLAYS", "640x480+0+0,800x600+640+0");
+  Run("/s", 4);
+  ASSERT_FALSE(app().errorMode) << std::hex << app().errorCode;
+  ASSERT_GE(app().frames.size(), 8u);
+  for (int unit = 0; unit < 2; ++unit) {
+    const FrameRecord& splash = app().frames[unit];
+    const FrameRecord& loading = app().frames[2 + unit];
+    const FrameRecord& running = app().frames[4 + unit];
+    EXPECT_EQ(splash.unit, unit);
+    EXPECT_TRUE(splash.splashShown && !splash.loaded);
+    EXPECT_TRUE(IsBlack(splash.corner)) << unit;
+    EXPECT_FALSE(IsBlack(splash.centre)) << unit;
+    EXPECT_EQ(loading.unit, unit);
+    EXPECT_TRUE(loading.loaded);
+    EXPECT_TRUE(running.loaded);
+    // Each unit holds its own copy of the scene and its own manager.
+    EXPECT_NE(app().states[unit].scene, nullptr);
+  }
+  EXPECT_NE(app().states[0].scene.get(), app().states[1].scene.get());
+  EXPECT_NE(app().states[0].resourceManager.get(), app().states[1].resourceManager.get());
+  EXPECT_EQ(app().states[2].scene, nullptr);
+}
+
+struct VolumeCase {
+  int soundVolume;  // -1: not stored
+  int mute;         // -1: not stored
+  LONG primary;
+  LONG music;
+};
+
+class AppVolume : public AppRun, public ::testing::WithParamInterface<VolumeCase> {};
+
+TEST_P(AppVolume, TheLoadingFrameSetsPrimaryAndMusicVolumeFromTheSettings) {
+  const VolumeCase c = GetParam();
+  if (c.soundVolume >= 0) Store(kSoundVolumeValue, static_cast<DWORD>(c.soundVolume));
+  if (c.mute >= 0) Store(kMuteSoundValue, static_cast<DWORD>(c.mute));
+  UseScene("two_slides");
+  Run("/t", 3);
+  ASSERT_FALSE(app().errorMode);
+  ASSERT_GE(app().frames.size(), 2u);
+  EXPECT_EQ(app().frames[1].primaryVolume, c.primary);
+  EXPECT_EQ(app().frames[1].musicVolume, c.music);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, AppVolume,
+                         ::testing::Values(VolumeCase{-1, -1, 0, 0},            // defaults: full
+                                           VolumeCase{40, 0, -3000, -2400},     //
+                                           VolumeCase{40, 1, -10000, -10000},   // muted
+                                           VolumeCase{250, 0, 0, 0},            // clamped to 100
+                                           VolumeCase{100, 7, -10000, -10000}));  // any non-zero mutes
+
+TEST_F(AppRun, AResetInTestModeKeepsTheShowGoingAndTheUsersVolume) {
+  Store(kSoundVolumeValue, 40);
+  UseScene("two_slides");
+  // The device is lost on its fourth test (the fourth frame) for two tests, then reset.
+  Set("SCENEWEAVER_DEVICE_LOST", "3:2");
+  Run("/t", 10);
+  ASSERT_FALSE(app().errorMode) << std::hex << app().errorCode;
+  ASSERT_GE(app().frames.size(), 6u);
+  const FrameRecord& last = app().frames.back();
+  EXPECT_TRUE(last.loaded);
+  EXPECT_EQ(last.primaryVolume, -3000);
+  EXPECT_EQ(last.musicVolume, 1);  // the graph is gone for the rest of the run
+  EXPECT_EQ(app().frames[1].musicVolume, -2400);
+  // The frames after the reset are still drawn: the scene shows something.
+  EXPECT_FALSE(IsBlack(last.centre) && IsBlack(last.corner));
+}
+
+class AppBadScene : public AppRun, public ::testing::WithParamInterface<bool> {};
+
+// The program's resources without the scene document.
+struct WithoutSceneDocument {
+  WithoutSceneDocument() {
+    const ProgramResourceTable& all = CurrentProgramResources();
+    for (std::size_t i = 0; i < all.count; ++i) {
+      const ResourceEntry& e = all.entries[i];
+      if (!(e.typeName && std::u16string(e.typeName) == u"DDS" && e.id == 107)) entries.push_back(e);
+    }
+    table = ProgramResourceTable{entries.data(), entries.size()};
+    previous = SetProgramResources(&table);
+  }
+  ~WithoutSceneDocument() { SetProgramResources(previous); }
+  std::vector<ResourceEntry> entries;
+  ProgramResourceTable table{};
+  const ProgramResourceTable* previous = nullptr;
+};
+
+TEST_P(AppBadScene, StopsWithTheMediaErrorOnTheErrorDisplay) {
+  const WithoutSceneDocument withoutScene;
+  if (GetParam()) std::ofstream(dir_.path() / "res" / "DDS" / "107", std::ios::binary);  // empty
+  Run("/t", 4);
+  EXPECT_TRUE(app().errorMode);
+  EXPECT_EQ(app().errorCode, static_cast<HRESULT>(0x8200000B));
+  EXPECT_EQ(std::u16string(app().errorText), u"Could not load required media.");
+  // The splash frame and the loading frame ran; nothing was drawn after the failure.
+  ASSERT_EQ(app().frames.size(), 2u);
+  EXPECT_TRUE(app().frames[1].loaded);
+  EXPECT_TRUE(app().frames[1].error);
+}
+
+INSTANTIATE_TEST_SUITE_P(MissingOrEmpty, AppBadScene, ::testing::Bool());
+
+}  // namespace
