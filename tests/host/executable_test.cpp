@@ -62,22 +62,6 @@ class TempDir {
   fs::path path_;
 };
 
-// The saver's runs here play a small scene document of two slides, supplied through the
-// resource overlay.
-class SceneOverlay {
- public:
-  SceneOverlay() {
-    fs::create_directories(dir_.path() / "DDS");
-    fs::copy_file(fs::path(SW_SOURCE_DIR) / "fuzz/corpus/scene_document/two_slides", dir_.path() / "DDS" / "107");
-    ::setenv("SCENEWEAVER_RESOURCES", dir_.path().c_str(), 1);
-  }
-  ~SceneOverlay() { ::unsetenv("SCENEWEAVER_RESOURCES"); }
-
- private:
-  TempDir dir_;
-};
-const SceneOverlay sceneOverlay;
-
 // Starts a program with extra environment entries; returns its pid.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   std::vector<std::string> all;
