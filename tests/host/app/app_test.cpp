@@ -151,6 +151,23 @@ TEST_F(AppRun, EveryUnitShowsTheSplashThenLoadsOnItsSecondFrameThenPlays) {
   EXPECT_EQ(app().states[2].scene, nullptr);
 }
 
+// The end of a music file reaches the state of the unit made current last; other event
+// codes step nothing. The embedded scene has a playlist of several files.
+TEST_F(AppRun, TheEndOfAMusicFileStepsOnlyTheLastUnitsPlaylist) {
+  Set("SCENEWEAVER_DISPLAYS", "640x480+0+0,640x480+640+0");
+  Run("/s", 3);
+  ASSERT_FALSE(app().errorMode);
+  ASSERT_EQ(app().currentState, &app().states[1]);
+  ASSERT_GE(app().states[1].playlist.list()->size(), 2u);
+  const std::size_t first = app().states[0].playlist.position();
+  const std::size_t last = app().states[1].playlist.position();
+  app().OnMediaEvent(3);
+  EXPECT_EQ(app().states[1].playlist.position(), last);
+  app().OnMediaEvent(1);
+  EXPECT_NE(app().states[1].playlist.position(), last);
+  EXPECT_EQ(app().states[0].playlist.position(), first);
+}
+
 struct VolumeCase {
   int soundVolume;  // -1: not stored
   int mute;         // -1: not stored
