@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
+#include "tests/support/stub_device.h"
 
 namespace meshtest {
 
@@ -54,9 +55,7 @@ class MemoryBuffer final : public ComObject<I> {
   bool locked_ = false;
 };
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-class MemoryDevice final : public ComObject<IDirect3DDevice9> {
+class MemoryDevice final : public StubDevice {
  public:
   // Live buffers of each kind, and every creation in order.
   int liveVertexBuffers = 0;
@@ -81,57 +80,6 @@ class MemoryDevice final : public ComObject<IDirect3DDevice9> {
     *buffer = new MemoryBuffer<IDirect3DIndexBuffer9>(length, &liveIndexBuffers);
     return S_OK;
   }
-
-  // Everything else is not needed by meshes.
-  HRESULT TestCooperativeLevel() override { return E_NOTIMPL; }
-  UINT GetAvailableTextureMem() override { return {}; }
-  HRESULT GetDirect3D(IDirect3D9** d3d) override { return E_NOTIMPL; }
-  HRESULT GetDeviceCaps(D3DCAPS9* caps) override { return E_NOTIMPL; }
-  HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) override { return E_NOTIMPL; }
-  HRESULT Reset(D3DPRESENT_PARAMETERS* params) override { return E_NOTIMPL; }
-  HRESULT Present(const RECT* source, const RECT* dest, HWND destWindow, const void* dirtyRegion) override { return E_NOTIMPL; }
-  HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override { return E_NOTIMPL; }
-  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* sharedHandle) override { return E_NOTIMPL; }
-  HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destSurface) override { return E_NOTIMPL; }
-  HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override { return E_NOTIMPL; }
-  HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override { return E_NOTIMPL; }
-  HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override { return E_NOTIMPL; }
-  HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override { return E_NOTIMPL; }
-  HRESULT BeginScene() override { return E_NOTIMPL; }
-  HRESULT EndScene() override { return E_NOTIMPL; }
-  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override { return E_NOTIMPL; }
-  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override { return E_NOTIMPL; }
-  HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override { return E_NOTIMPL; }
-  HRESULT SetViewport(const D3DVIEWPORT9* viewport) override { return E_NOTIMPL; }
-  HRESULT GetViewport(D3DVIEWPORT9* viewport) override { return E_NOTIMPL; }
-  HRESULT SetMaterial(const D3DMATERIAL9* material) override { return E_NOTIMPL; }
-  HRESULT GetMaterial(D3DMATERIAL9* material) override { return E_NOTIMPL; }
-  HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override { return E_NOTIMPL; }
-  HRESULT GetLight(DWORD index, D3DLIGHT9* light) override { return E_NOTIMPL; }
-  HRESULT LightEnable(DWORD index, BOOL enable) override { return E_NOTIMPL; }
-  HRESULT GetLightEnable(DWORD index, BOOL* enable) override { return E_NOTIMPL; }
-  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override { return E_NOTIMPL; }
-  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override { return E_NOTIMPL; }
-  HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override { return E_NOTIMPL; }
-  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override { return E_NOTIMPL; }
-  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override { return E_NOTIMPL; }
-  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override { return E_NOTIMPL; }
-  HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override { return E_NOTIMPL; }
-  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override { return E_NOTIMPL; }
-  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override { return E_NOTIMPL; }
-  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex, UINT numVertices, UINT startIndex, UINT primitiveCount) override { return E_NOTIMPL; }
-  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData, UINT stride) override { return E_NOTIMPL; }
-  HRESULT SetFVF(DWORD fvf) override { return E_NOTIMPL; }
-  HRESULT GetFVF(DWORD* fvf) override { return E_NOTIMPL; }
-  HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override { return E_NOTIMPL; }
-  HRESULT GetVertexShader(IDirect3DVertexShader9** shader) override { return E_NOTIMPL; }
-  HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override { return E_NOTIMPL; }
-  HRESULT GetPixelShader(IDirect3DPixelShader9** shader) override { return E_NOTIMPL; }
-  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override { return E_NOTIMPL; }
-  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride) override { return E_NOTIMPL; }
-  HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override { return E_NOTIMPL; }
-  HRESULT GetIndices(IDirect3DIndexBuffer9** buffer) override { return E_NOTIMPL; }
 };
-#pragma GCC diagnostic pop
 
 }  // namespace meshtest
