@@ -2,7 +2,6 @@
 // for drawing and reading pixels.
 #pragma once
 
-#include <SDL2/SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,8 +9,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
-#include "platform/d3d9/gl_device.h"
-#include "platform/win32/sdl_window.h"
+#include "tests/support/offscreen_device.h"
 
 namespace sw::d3d9::testing {
 
@@ -23,14 +21,8 @@ struct TlVertex {
 };
 constexpr DWORD kTlFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-inline int Channel(DWORD c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
-
-// True when every channel of a and b differs by at most tolerance.
-inline bool Near(DWORD a, DWORD b, int tolerance = 2) {
-  for (int s = 0; s < 32; s += 8)
-    if (std::abs(Channel(a, s) - Channel(b, s)) > tolerance) return false;
-  return true;
-}
+using sw_test::Channel;
+using sw_test::Near;
 
 MATCHER_P2(ColorNear, expected, tolerance, "") {
   if (Near(arg, expected, tolerance)) return true;
@@ -38,49 +30,15 @@ MATCHER_P2(ColorNear, expected, tolerance, "") {
   return false;
 }
 
-class DeviceTest : public ::testing::Test {
+class DeviceTest : public sw_test::OffscreenDeviceTest {
  protected:
   static constexpr UINT kW = 64, kH = 48;
 
   void SetUp() override {
-    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-    if (!d3d_) {
-      GTEST_SKIP() << "no OpenGL 3.3 core context";
-    }
-    window_ = SDL_CreateWindow("test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
     pp_ = {};
-    pp_.Windowed = TRUE;
-    pp_.SwapEffect = D3DSWAPEFFECT_COPY;
-    pp_.EnableAutoDepthStencil = TRUE;
-    pp_.AutoDepthStencilFormat = D3DFMT_D24S8;
-    pp_.hDeviceWindow = HwndFromSdlWindow(window_);
-    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, pp_.hDeviceWindow,
-                                 D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp_, &dev_),
-              D3D_OK);
-    gl_ = AsGlDevice(dev_);
-    ASSERT_NE(gl_, nullptr);
+    OpenDevice("test", kW, kH, pp_);
   }
-
-  void TearDown() override {
-    if (dev_) {
-      EXPECT_EQ(dev_->Release(), 0u);
-    }
-    if (window_) SDL_DestroyWindow(window_);
-    if (d3d_) d3d_->Release();
-  }
-
-  // The pixels of a target surface (the back buffer when null), row 0 = top.
-  std::vector<DWORD> Read(IDirect3DSurface9* surface = nullptr) {
-    IDirect3DSurface9* s = surface;
-    if (!s) dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &s);
-    UINT w = 0, h = 0;
-    std::vector<DWORD> px = gl_->ReadPixels(s, &w, &h);
-    width_ = w;
-    if (!surface) s->Release();
-    return px;
-  }
-  DWORD At(const std::vector<DWORD>& px, UINT x, UINT y) const { return px[y * width_ + x]; }
+  void TearDown() override { CloseDevice(); }
 
   // A managed texture filled by fill(x, y) -> texel bytes written by the caller.
   template <class Fill>
@@ -152,12 +110,7 @@ class DeviceTest : public ::testing::Test {
     ASSERT_EQ((*tex)->GetSurfaceLevel(0, surface), D3D_OK);
   }
 
-  IDirect3D9* d3d_ = nullptr;
-  SDL_Window* window_ = nullptr;
-  IDirect3DDevice9* dev_ = nullptr;
-  GlDevice* gl_ = nullptr;
   D3DPRESENT_PARAMETERS pp_{};
-  UINT width_ = 0;
 };
 
 }  // namespace sw::d3d9::testing
