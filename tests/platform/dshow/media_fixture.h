@@ -14,10 +14,10 @@
 #include <type_traits>
 
 #include "platform/dshow/dshow.h"
+#include "tests/support/gst_encode.h"
 
 // One second of a 440 Hz tone, 44100 Hz mono.
-inline constexpr const char* kTone = "audiotestsrc num-buffers=10 samplesperbuffer=4410 ! "
-                                     "audio/x-raw,format=S16LE,rate=44100,channels=1";
+inline const std::string kTone = sw_test::ToneSource(10);
 
 class MediaFixture : public ::testing::Test {
  protected:
@@ -38,19 +38,7 @@ class MediaFixture : public ::testing::Test {
 
   // Runs "<source> ! filesink" to its end.
   static void Encode(const std::string& source, const std::string& name) {
-    GError* error = nullptr;
-    std::string text = source + " ! filesink location=" + PathOf(name);
-    GstElement* pipeline = gst_parse_launch(text.c_str(), &error);
-    ASSERT_TRUE(pipeline && !error) << text;
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* msg = gst_bus_timed_pop_filtered(
-        bus, 20 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    ASSERT_TRUE(msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS) << text;
-    gst_message_unref(msg);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
+    sw_test::GstEncode(source, PathOf(name));
   }
   static void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(PathOf(name), std::ios::binary) << bytes;

@@ -20,6 +20,7 @@
 #include "sound/ExtractAudioToTemp.h"
 #include "sound/MusicPlayer.h"
 #include "sound/MusicPlaylist.h"
+#include "tests/support/gst_encode.h"
 
 namespace fs = std::filesystem;
 
@@ -38,23 +39,6 @@ LRESULT MusicWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// Runs "<source> ! filesink" to its end.
-void Encode(const std::string& source, const fs::path& file) {
-  GError* error = nullptr;
-  const std::string text = source + " ! filesink location=" + file.string();
-  GstElement* pipeline = gst_parse_launch(text.c_str(), &error);
-  ASSERT_TRUE(pipeline && !error) << text;
-  gst_element_set_state(pipeline, GST_STATE_PLAYING);
-  GstBus* bus = gst_element_get_bus(pipeline);
-  GstMessage* msg = gst_bus_timed_pop_filtered(
-      bus, 20 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-  ASSERT_TRUE(msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS) << text;
-  gst_message_unref(msg);
-  gst_object_unref(bus);
-  gst_element_set_state(pipeline, GST_STATE_NULL);
-  gst_object_unref(pipeline);
-}
-
 SharedRef<DS_AudioFile> Item(const std::u16string& path, std::string bytes = {}) {
   auto* item = new DS_AudioFile;
   item->data.name = path;
@@ -70,9 +54,8 @@ class MusicPlayback : public ::testing::Test {
     ASSERT_TRUE(mkdtemp(pattern));
     dir_ = pattern;
     // A third of a second of tone.
-    Encode("audiotestsrc num-buffers=3 samplesperbuffer=4410 ! "
-           "audio/x-raw,format=S16LE,rate=44100,channels=1 ! audioconvert ! vorbisenc ! oggmux",
-           dir_ / "tone.ogg");
+    sw_test::GstEncode(sw_test::ToneSource(3) + " ! audioconvert ! vorbisenc ! oggmux",
+                       (dir_ / "tone.ogg").string());
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
