@@ -18,7 +18,7 @@ Modes ModesOf(const DeviceRecord& d) {
   return out;
 }
 
-class DeviceSelection : public ::testing::Test {
+class DeviceSelection : public ScriptedSaverTest {
  protected:
   void SetUp() override {
     scripted = Hold(new ScriptedDirect3D(&log));
@@ -26,19 +26,6 @@ class DeviceSelection : public ::testing::Test {
     saver.useDepthBuffer = true;
   }
   ScriptedAdapter& adapter() { return scripted->adapters[0]; }
-
-  // The test keeps its own reference, so the script outlives the saver's release.
-  ScriptedDirect3D* Hold(ScriptedDirect3D* d3d) {
-    d3d->AddRef();
-    return d3d;
-  }
-  void TearDown() override {
-    if (scripted) scripted->Release();
-  }
-
-  ScriptLog log;
-  TestSaver saver{&log};
-  ScriptedDirect3D* scripted = nullptr;
 };
 
 TEST(CompareDisplayModes, WidthThenHeightThenLargerFormatFirst) {

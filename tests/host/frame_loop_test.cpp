@@ -7,7 +7,7 @@ namespace {
 
 using Events = std::vector<std::string>;
 
-class FrameLoop : public ::testing::Test {
+class FrameLoop : public ScriptedSaverTest {
  protected:
   void Build(int monitors) {
     scripted = Hold(new ScriptedDirect3D(&log));
@@ -21,19 +21,6 @@ class FrameLoop : public ::testing::Test {
     saver.RenderAllUnits();
     return log.events;
   }
-
-  // The test keeps its own reference, so the script outlives the saver's release.
-  ScriptedDirect3D* Hold(ScriptedDirect3D* d3d) {
-    d3d->AddRef();
-    return d3d;
-  }
-  void TearDown() override {
-    if (scripted) scripted->Release();
-  }
-
-  ScriptLog log;
-  TestSaver saver{&log};
-  ScriptedDirect3D* scripted = nullptr;
 };
 
 TEST_F(FrameLoop, EveryUnitIsPreparedThenDrawnBeforeAnyPresents) {

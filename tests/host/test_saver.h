@@ -2,6 +2,8 @@
 // scripted Direct3D object.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "host/d3d_screensaver.h"
@@ -55,4 +57,21 @@ class TestSaver : public CD3DScreensaver {
   }
   ScriptLog* log_;
   UINT current_ = 0;
+};
+
+// A saver over a scripted Direct3D object that the test makes with Hold.
+class ScriptedSaverTest : public ::testing::Test {
+ protected:
+  // The test keeps its own reference, so the script outlives the saver's release.
+  ScriptedDirect3D* Hold(ScriptedDirect3D* d3d) {
+    d3d->AddRef();
+    return d3d;
+  }
+  void TearDown() override {
+    if (scripted) scripted->Release();
+  }
+
+  ScriptLog log;
+  TestSaver saver{&log};
+  ScriptedDirect3D* scripted = nullptr;
 };
