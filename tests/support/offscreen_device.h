@@ -25,24 +25,29 @@ inline bool Near(DWORD a, DWORD b, int tolerance = 2) {
 
 class OffscreenDeviceTest : public ::testing::Test {
  protected:
-  // Makes a w x h hidden window and a windowed device with a D24S8 depth buffer on it;
-  // the rest of pp is the caller's. Skips the test when there is no OpenGL context.
+  // Makes a w x h hidden window and a device on it with FillWindowed's parameters; the
+  // rest of pp is the caller's. Skips the test when there is no OpenGL context.
   // Callers return from SetUp when the test is skipped or failed afterwards.
   void OpenDevice(const char* title, UINT w, UINT h, D3DPRESENT_PARAMETERS& pp) {
     if (!(d3d_ = Direct3DCreate9(D3D_SDK_VERSION))) GTEST_SKIP() << "no OpenGL context";
     window_ = SDL_CreateWindow(title, 0, 0, static_cast<int>(w), static_cast<int>(h),
                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    pp.hDeviceWindow = HwndFromSdlWindow(window_);
+    FillWindowed(pp);
     ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow,
                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev_),
               D3D_OK);
     gl_ = sw::d3d9::AsGlDevice(dev_);
     ASSERT_NE(gl_, nullptr);
+  }
+  // Windowed presentation on the fixture's window with a D24S8 depth buffer; the back
+  // buffer size and the rest are left as they are.
+  void FillWindowed(D3DPRESENT_PARAMETERS& pp) const {
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    pp.hDeviceWindow = HwndFromSdlWindow(window_);
   }
   bool Opened() const { return !IsSkipped() && !HasFatalFailure(); }
 

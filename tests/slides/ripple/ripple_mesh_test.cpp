@@ -178,11 +178,7 @@ TEST_F(RippleMeshTest, DeviceLossReleasesAndRemakesTheBuffers) {
   D3DPRESENT_PARAMETERS pp{};
   pp.BackBufferWidth = kW;
   pp.BackBufferHeight = kH;
-  pp.Windowed = TRUE;
-  pp.SwapEffect = D3DSWAPEFFECT_COPY;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-  pp.hDeviceWindow = HwndFromSdlWindow(window_);
+  FillWindowed(pp);
   EXPECT_NE(dev_->Reset(&pp), D3D_OK) << "default-pool buffers still alive";
   surface_.ReleaseBuffers();
   EXPECT_EQ(surface_.GetVertexBuffer(), nullptr);
