@@ -3,15 +3,11 @@
 #include "document/MediaControl.h"
 #include "document/MediaQuad.h"
 #include "document/MediaRectangle.h"
+#include "tests/support/change_counter.h"
 
 namespace {
 
-class Counter : public MediaControlT<MediaParam> {
- public:
-  using MediaControlT::MediaControlT;
-  void OnChanged(MediaControl*) override { ++calls; }
-  int calls = 0;
-};
+using Counter = ChangeCounter<>;
 
 struct Pt {
   float x, y;

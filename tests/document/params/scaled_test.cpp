@@ -5,15 +5,11 @@
 
 #include "document/MediaSpeedParam.h"
 #include "document/UINTSclaleTo.h"
+#include "tests/support/change_counter.h"
 
 namespace {
 
-class Counter : public MediaControlT<MediaParam> {
- public:
-  using MediaControlT::MediaControlT;
-  void OnChanged(MediaControl*) override { ++calls; }
-  int calls = 0;
-};
+using Counter = ChangeCounter<>;
 
 struct ByteCase {
   float scale, offset;

@@ -12,17 +12,13 @@
 #include "document/MediaQuad.h"
 #include "document/MediaRectangle.h"
 #include "document/UINTSclaleTo.h"
+#include "tests/support/change_counter.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class Counter : public MediaControlT<MediaParam> {
- public:
-  using MediaControlT::MediaControlT;
-  void OnChanged(MediaControl*) override { ++calls; }
-  int calls = 0;
-};
+using Counter = ChangeCounter<>;
 
 // Reads bytes back through the document reader.
 struct Reader {

@@ -11,6 +11,7 @@
 #include "platform/win32/crt.h"
 #include "render/ScreenViewMapping.h"
 #include "slides/DSM_Camera.h"
+#include "tests/support/change_counter.h"
 
 namespace {
 
@@ -167,13 +168,8 @@ TEST_F(Camera, ZoomOneShowsNoPan) {
   for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(mapping_.panZoom.m[i / 4][i % 4], i % 5 == 0 ? 1 : 0);
 }
 
-// Counts announcements of the parameter it observes.
 template <class P>
-struct Counter : MediaControlT<P> {
-  explicit Counter(P* p) : MediaControlT<P>(p) {}
-  void OnChanged(MediaControl*) override { ++calls; }
-  int calls = 0;
-};
+using Counter = ChangeCounter<P>;
 
 std::vector<std::uint8_t> RecordOf(const DSM_Camera& camera) {
   DS_IOF_W w;
