@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -48,19 +49,6 @@ Picture ReadPng(const fs::path& path) {
   out.height = image.height;
   return out;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "sw-host-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Starts a program with extra environment entries; returns its pid.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
@@ -114,7 +102,7 @@ void ExpectSplash(const Picture& p) {
 }
 
 TEST(SaverExecutable, TestModeDrawsItsFramesIntoTheWindow) {
-  TempDir out;
+  TempDir out{"sw-host-"};
   ASSERT_EQ(RunSaver({"/t"}, {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_CAPTURE=" + out.path().string(),
                               "SCENEWEAVER_FRAMES=4", "SCENEWEAVER_CLOCK_STEP=0.04"}),
             0);
@@ -129,7 +117,7 @@ TEST(SaverExecutable, TestModeDrawsItsFramesIntoTheWindow) {
 }
 
 TEST(SaverExecutable, FullScreenCoversEveryDisplayWithItsOwnUnit) {
-  TempDir out;
+  TempDir out{"sw-host-"};
   ASSERT_EQ(RunSaver({"/s"}, {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_DISPLAYS=640x480+0+0,800x600+640+0",
                               "SCENEWEAVER_CAPTURE=" + out.path().string(), "SCENEWEAVER_FRAMES=2"}),
             0);
@@ -147,7 +135,7 @@ TEST(SaverExecutable, FullScreenCoversEveryDisplayWithItsOwnUnit) {
 
 TEST(SaverExecutable, TerminationSignalEndsARunningSaverCleanly) {
   for (const char* mode : {"/s", "/t"}) {
-    TempDir out;
+    TempDir out{"sw-host-"};
     const pid_t pid = Spawn({Saver().string(), mode},
                             {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_CAPTURE=" + out.path().string()});
     ASSERT_GT(pid, 0);
@@ -166,7 +154,7 @@ TEST(SaverExecutable, SettingsAndNoActionModesEndAtOnce) {
 }
 
 TEST(SaverExecutable, PreviewWithoutAParentShowsTheErrorAndEnds) {
-  TempDir out;
+  TempDir out{"sw-host-"};
   const fs::path log = out.path() / "boxes.log";
   EXPECT_EQ(RunSaver({"/p", "99999999999999"},
                      {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_MESSAGEBOX_LOG=" + log.string()}),
@@ -192,7 +180,7 @@ TEST(SaverExecutable, PreviewRunsInsideItsParentUntilTheParentIsDestroyed) {
   XMapWindow(display, parent);
   XSync(display, False);
 
-  TempDir out;
+  TempDir out{"sw-host-"};
   const pid_t saver = Spawn({Saver().string(), "/p", std::to_string(parent)},
                             {"SDL_VIDEODRIVER=x11", "SCENEWEAVER_CAPTURE=" + out.path().string()});
   ASSERT_GT(saver, 0);

@@ -19,23 +19,11 @@
 #include "platform/win32/resource_table.h"
 #include "sound/InitDirectSound.h"
 #include "sound/MusicPlayer.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "sw-app-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // What one RenderFrame left behind.
 struct FrameRecord {
@@ -119,7 +107,7 @@ class AppRun : public ::testing::Test {
   }
   ObservedApp& app() { return *appHolder_; }
 
-  TempDir dir_;
+  TempDir dir_{"sw-app-"};
   std::vector<std::string> set_;
   std::unique_ptr<ObservedApp> appHolder_;
 };
