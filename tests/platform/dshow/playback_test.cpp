@@ -6,6 +6,7 @@
 #include "platform/win32/message.h"
 #include "platform/win32/window.h"
 #include "platform/win32/winuser.h"
+#include "tests/support/window_class.h"
 
 namespace {
 
@@ -48,15 +49,8 @@ class DShowNotify : public MediaFixture {
  protected:
   void SetUp() override {
     MediaFixture::SetUp();
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = PlainProc;
-      wc.lpszClassName = u"MusicTestClass";
-      registered = RegisterClassW(&wc) != 0;
-    }
-    hwnd_ = CreateWindowExW(0, u"MusicTestClass", u"music", WS_POPUP, 0, 0, 64, 64, nullptr,
-                            nullptr, nullptr, nullptr);
+    hwnd_ = CreateWindowExW(0, TestWindowClass(u"MusicTestClass", PlainProc), u"music", WS_POPUP, 0,
+                            0, 64, 64, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(hwnd_);
   }
   void TearDown() override {

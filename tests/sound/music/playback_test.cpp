@@ -21,6 +21,7 @@
 #include "sound/MusicPlayer.h"
 #include "sound/MusicPlaylist.h"
 #include "tests/support/gst_encode.h"
+#include "tests/support/window_class.h"
 
 namespace fs = std::filesystem;
 
@@ -62,15 +63,8 @@ class MusicPlayback : public ::testing::Test {
   void SetUp() override {
     setenv("SCENEWEAVER_AUDIO_SINK", "fakesink", 1);
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = MusicWindowProc;
-      wc.lpszClassName = u"MusicPlayerTestClass";
-      registered = RegisterClassW(&wc) != 0;
-    }
-    hwnd_ = CreateWindowExW(0, u"MusicPlayerTestClass", u"music", WS_POPUP, 0, 0, 64, 64, nullptr,
-                            nullptr, nullptr, nullptr);
+    hwnd_ = CreateWindowExW(0, TestWindowClass(u"MusicPlayerTestClass", MusicWindowProc), u"music",
+                            WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(hwnd_);
     ASSERT_TRUE(InitMusicPlayer(hwnd_));
     g_events.clear();

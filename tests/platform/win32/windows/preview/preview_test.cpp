@@ -10,6 +10,7 @@
 
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/winuser.h"
+#include "tests/support/window_class.h"
 
 namespace {
 
@@ -29,13 +30,6 @@ class PreviewTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     display_ = XOpenDisplay(nullptr);
     ASSERT_TRUE(display_);
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = PreviewProc;
-      wc.lpszClassName = u"PreviewClass";
-      registered = RegisterClassW(&wc) != 0;
-    }
     parent_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 152, 112, 0, 0, 0);
     XMapWindow(display_, parent_);
     XSync(display_, False);
@@ -46,8 +40,9 @@ class PreviewTest : public ::testing::Test {
   HWND MakeChild(HWND parent) {
     RECT rc;
     if (!GetClientRect(parent, &rc)) rc = {0, 0, 10, 10};
-    return CreateWindowExW(0, u"PreviewClass", u"preview", WS_CHILD | WS_VISIBLE, 0, 0,
-                           rc.right, rc.bottom, parent, nullptr, nullptr, nullptr);
+    return CreateWindowExW(0, TestWindowClass(u"PreviewClass", PreviewProc), u"preview",
+                           WS_CHILD | WS_VISIBLE, 0, 0, rc.right, rc.bottom, parent, nullptr, nullptr,
+                           nullptr);
   }
   Display* display_ = nullptr;
   Window parent_ = 0;
