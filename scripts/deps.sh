@@ -11,7 +11,7 @@ PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
   libgtk-3-dev libcairo2-dev libpango1.0-dev libglib2.0-dev
-  xvfb xauth time
+  xvfb xauth time fonts-dejavu-core
 )
 
 missing=()
@@ -22,7 +22,7 @@ for p in "${PACKAGES[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-cmd=(apt-get install -y --no-install-recommends "${missing[@]}")
+cmd=(apt-get install -y "${missing[@]}")
 if [ "$(id -u)" -eq 0 ]; then
   echo "deps: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
