@@ -11,7 +11,7 @@ namespace {
 using render_test::Channel;
 using render_test::Near;
 using render_test::Rgb;
-using scene_test::SlideSpec;
+using scene_test::SlidePlan;
 using scene_test::SolidTga;
 
 class TwoSlideFrames : public scene_test::SceneDriver<64, 48> {
@@ -20,8 +20,8 @@ class TwoSlideFrames : public scene_test::SceneDriver<64, 48> {
     SceneDriver::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     // A 2:1 red picture and a 4:3 blue one; each slide fades in 1 s, holds 2 s, fades out 2 s.
-    Load(Compose({SlideSpec{u"red.tga", SolidTga(32, 16, 0xFFFF0000), 1, 2, 2},
-                  SlideSpec{u"blue.tga", SolidTga(8, 6, 0xFF0000FF), 1, 2, 2}}),
+    Load(Compose({SlidePlan{u"red.tga", SolidTga(32, 16, 0xFFFF0000), 1, 2, 2},
+                  SlidePlan{u"blue.tga", SolidTga(8, 6, 0xFF0000FF), 1, 2, 2}}),
          /*Fit*/ 1);
   }
 };
@@ -69,9 +69,9 @@ class CameraFrames : public scene_test::SceneDriver<64, 48> {};
 
 TEST_F(CameraFrames, WanderingCameraMovesThePicture) {
   // A horizontal ramp: the red channel tells which column of the picture is shown.
-  SlideSpec spec{u"ramp.tga", scene_test::Tga(256, 192, [](int x, int) { return 0xFF000000u | (x << 16); }), 1,
+  SlidePlan plan{u"ramp.tga", scene_test::Tga(256, 192, [](int x, int) { return 0xFF000000u | (x << 16); }), 1,
                  100, 1, true};
-  Load(Compose({spec}), /*Stretch*/ 0);
+  Load(Compose({plan}), /*Stretch*/ 0);
   // The camera's clock advances at most 0.2 s a frame, so the show runs at 10 frames a
   // second and one frame a second is looked at.
   std::vector<int> reds;

@@ -42,7 +42,7 @@ Bytes Tga(int w, int h, Colour colour) {
   return b;
 }
 
-struct SlideSpec {
+struct SlidePlan {
   std::u16string pictureName;
   Bytes picture;
   unsigned fadeIn = 1, hold = 10, fadeOut = 1;
@@ -59,21 +59,21 @@ class SceneDriver : public render_test::DeviceFixture<W, H> {
   }
 
   // A document of plain-light slides with their pictures embedded (needs the device).
-  Bytes Compose(const std::vector<SlideSpec>& specs) {
+  Bytes Compose(const std::vector<SlidePlan>& plans) {
     DS_DocResManager* previous = CurrentResourceManager;
     DS_DocResManager manager;
     CurrentResourceManager = &manager;
     DS_SlideShow_Light show;
-    for (const SlideSpec& spec : specs) {
-      DocResource record(spec.pictureName);
-      record.SetData(spec.picture.size(), spec.picture.data());
+    for (const SlidePlan& plan : plans) {
+      DocResource record(plan.pictureName);
+      record.SetData(plan.picture.size(), plan.picture.data());
       auto* slide = new DS_SlideContainer;
-      slide->fadeIn.SetRaw(spec.fadeIn);
-      slide->hold.SetRaw(spec.hold);
-      slide->fadeOut.SetRaw(spec.fadeOut);
+      slide->fadeIn.SetRaw(plan.fadeIn);
+      slide->hold.SetRaw(plan.hold);
+      slide->fadeOut.SetRaw(plan.fadeOut);
       auto* light = new DS_2D_Light;
       light->imageLink = manager.AddImageResource(record);
-      if (spec.camera) {
+      if (plan.camera) {
         light->camera.enabled.SetRaw(1);
         light->camera.zoom.Set(120);
         light->camera.speed.Set(50);
