@@ -33,6 +33,8 @@ measure() {  # name, command...
 }
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SCENEWEAVER_AUDIO_SINK=fakesink \
   measure emberleaf "$build/host/emberleaf" /s
-measure glslideshow "$gl" -root -duration 16 -pan 16 -fade 2 -zoom 75
+# GLSLIDESHOW_DELAY (microseconds between frames) sets its frame rate near the saver's.
+measure glslideshow "$gl" -root -duration 16 -pan 16 -fade 2 -zoom 75 \
+  ${GLSLIDESHOW_DELAY:+-delay "$GLSLIDESHOW_DELAY"}
 awk -v a="$(cat "$tmp/emberleaf.cpu")" -v b="$(cat "$tmp/glslideshow.cpu")" \
   'BEGIN { if (b > 0) printf "ratio emberleaf / glslideshow CPU: %.2f\n", a / b }'
