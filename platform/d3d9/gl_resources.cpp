@@ -351,8 +351,7 @@ HRESULT GlBufferStore::Unlock() {
 
 GlVertexBuffer::GlVertexBuffer(std::shared_ptr<DeviceLink> link, UINT size, DWORD usage, DWORD fvf,
                                D3DPOOL pool)
-    : ResourceBase((link->runtime->MakeCurrentAny(), std::move(link)), pool, true),
-      store_(size, usage, GL_ARRAY_BUFFER), usage_(usage), fvf_(fvf) {
+    : GlBuffer(std::move(link), size, usage, pool, GL_ARRAY_BUFFER), fvf_(fvf) {
   ++link_->liveVertexBuffers;
 }
 
@@ -360,15 +359,6 @@ GlVertexBuffer::~GlVertexBuffer() {
   if (link_->device) link_->device->ForgetVertexBuffer(this);
   link_->runtime->MakeCurrentAny();
   --link_->liveVertexBuffers;
-}
-
-HRESULT GlVertexBuffer::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == IDirect3DResource9::iid) {
-    *object = static_cast<IDirect3DVertexBuffer9*>(this);
-    AddRef();
-    return S_OK;
-  }
-  return ComObject<IDirect3DVertexBuffer9>::QueryInterface(riid, object);
 }
 
 HRESULT GlVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
@@ -379,8 +369,7 @@ HRESULT GlVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
 
 GlIndexBuffer::GlIndexBuffer(std::shared_ptr<DeviceLink> link, UINT size, DWORD usage,
                              D3DFORMAT format, D3DPOOL pool)
-    : ResourceBase((link->runtime->MakeCurrentAny(), std::move(link)), pool, true),
-      store_(size, usage, GL_ELEMENT_ARRAY_BUFFER), usage_(usage), format_(format) {
+    : GlBuffer(std::move(link), size, usage, pool, GL_ELEMENT_ARRAY_BUFFER), format_(format) {
   ++link_->liveIndexBuffers;
 }
 
@@ -388,15 +377,6 @@ GlIndexBuffer::~GlIndexBuffer() {
   if (link_->device) link_->device->ForgetIndexBuffer(this);
   link_->runtime->MakeCurrentAny();
   --link_->liveIndexBuffers;
-}
-
-HRESULT GlIndexBuffer::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == IDirect3DResource9::iid) {
-    *object = static_cast<IDirect3DIndexBuffer9*>(this);
-    AddRef();
-    return S_OK;
-  }
-  return ComObject<IDirect3DIndexBuffer9>::QueryInterface(riid, object);
 }
 
 HRESULT GlIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {

@@ -168,54 +168,60 @@ class GlBufferStore {
   uint64_t version_ = 0;
 };
 
-class GlVertexBuffer final : public ComObject<IDirect3DVertexBuffer9>, public ResourceBase {
+// What vertex and index buffers share: the buffer store, locking and the resource calls.
+template <class I>
+class GlBuffer : public ComObject<I>, public ResourceBase {
+ public:
+  bool ok() const { return store_.ok(); }
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (object && riid == IDirect3DResource9::iid) {
+      *object = static_cast<I*>(this);
+      this->AddRef();
+      return S_OK;
+    }
+    return ComObject<I>::QueryInterface(riid, object);
+  }
+  HRESULT GetDevice(IDirect3DDevice9** device) override { return DeviceOf(device); }
+  DWORD SetPriority(DWORD p) override { return std::exchange(priority_, p); }
+  DWORD GetPriority() override { return priority_; }
+  void PreLoad() override {}
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override {
+    return store_.Lock(offset, size, data, flags);
+  }
+  HRESULT Unlock() override { return store_.Unlock(); }
+  GlBufferStore& store() { return store_; }
+
+ protected:
+  GlBuffer(std::shared_ptr<DeviceLink> link, UINT size, DWORD usage, D3DPOOL pool, GLenum target)
+      : ResourceBase((link->runtime->MakeCurrentAny(), std::move(link)), pool, true),
+        store_(size, usage, target), usage_(usage) {}
+
+  GlBufferStore store_;
+  DWORD usage_;
+};
+
+class GlVertexBuffer final : public GlBuffer<IDirect3DVertexBuffer9> {
  public:
   GlVertexBuffer(std::shared_ptr<DeviceLink> link, UINT size, DWORD usage, DWORD fvf,
                  D3DPOOL pool);
   ~GlVertexBuffer() override;
-  bool ok() const { return store_.ok(); }
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  HRESULT GetDevice(IDirect3DDevice9** device) override { return DeviceOf(device); }
-  DWORD SetPriority(DWORD p) override { return std::exchange(priority_, p); }
-  DWORD GetPriority() override { return priority_; }
-  void PreLoad() override {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override {
-    return store_.Lock(offset, size, data, flags);
-  }
-  HRESULT Unlock() override { return store_.Unlock(); }
   HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
-  GlBufferStore& store() { return store_; }
 
  private:
-  GlBufferStore store_;
-  DWORD usage_;
   DWORD fvf_;
 };
 
-class GlIndexBuffer final : public ComObject<IDirect3DIndexBuffer9>, public ResourceBase {
+class GlIndexBuffer final : public GlBuffer<IDirect3DIndexBuffer9> {
  public:
   GlIndexBuffer(std::shared_ptr<DeviceLink> link, UINT size, DWORD usage, D3DFORMAT format,
                 D3DPOOL pool);
   ~GlIndexBuffer() override;
-  bool ok() const { return store_.ok(); }
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  HRESULT GetDevice(IDirect3DDevice9** device) override { return DeviceOf(device); }
-  DWORD SetPriority(DWORD p) override { return std::exchange(priority_, p); }
-  DWORD GetPriority() override { return priority_; }
-  void PreLoad() override {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override {
-    return store_.Lock(offset, size, data, flags);
-  }
-  HRESULT Unlock() override { return store_.Unlock(); }
   HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
-  GlBufferStore& store() { return store_; }
   D3DFORMAT format() const { return format_; }
 
  private:
-  GlBufferStore store_;
-  DWORD usage_;
   D3DFORMAT format_;
 };
 
