@@ -34,7 +34,8 @@ bool ReadSettingDword(int& value, LPCWSTR name) {
   BYTE data[4] = {};
   DWORD type = 0;
   DWORD size = sizeof(data);
-  const bool ok = RegQueryValueExW(key, name, nullptr, &type, data, &size) == ERROR_SUCCESS && size == 4;
+  const bool ok = RegQueryValueExW(key, name, nullptr, &type, data, &size) == ERROR_SUCCESS && size == 4 &&
+                  type == REG_DWORD;
   RegCloseKey(key);
   if (ok) std::memcpy(&value, data, 4);
   return ok;

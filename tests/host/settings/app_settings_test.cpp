@@ -223,5 +223,18 @@ TEST_F(AppSettingsDialog, WebsiteRunsTheBrowserCommandWithTheAddress) {
             std::string::npos);
 }
 
+// A value stored under the right name with another type (text, or four binary bytes)
+// is not a number: the reader keeps its default.
+TEST_F(AppSettingsDialog, ValuesOfAnotherTypeReadAsTheDefault) {
+  const char16_t text[] = u"40";
+  const BYTE bytes[4] = {40, 0, 0, 0};
+  SetValue(kKey, kSoundVolumeValue, REG_SZ, text, sizeof(text));
+  SetValue(kKey, kMuteSoundValue, REG_BINARY, bytes, sizeof(bytes));
+  EXPECT_EQ(ReadSoundVolume(), 100);
+  EXPECT_EQ(ReadMuteSound(), 0);
+  SetDword(kKey, kSoundVolumeValue, 40);
+  EXPECT_EQ(ReadSoundVolume(), 40);
+}
+
 }  // namespace
 }  // namespace settings_test
