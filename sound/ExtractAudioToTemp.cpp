@@ -61,10 +61,16 @@ int OpenBase(const std::string& base, bool create) {
   return fd;
 }
 
-// The base directory of the private one; cache is set when it is the cache home.
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The base directory of the private one; cache is set when it is the cache home. A runtime
+// directory that is named but does not exist (a session without one) gives way to the cache.
 std::string BaseDirectory(bool& cache) {
   const std::string runtime = Absolute(std::getenv("XDG_RUNTIME_DIR"));
-  cache = runtime.empty();
+  cache = runtime.empty() || !IsDirectory(runtime);
   if (!cache) return runtime;
   const std::string cacheHome = Absolute(std::getenv("XDG_CACHE_HOME"));
   if (!cacheHome.empty()) return cacheHome;

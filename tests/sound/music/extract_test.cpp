@@ -86,7 +86,8 @@ TEST(MusicTempDirectory, FollowsTheRuntimeThenTheCacheDirectory) {
     const char* home;
     std::string expected;
   } cases[] = {
-      {"/run/user/7", "/c", "/h", "/run/user/7/sceneweaver/music"},
+      {"/tmp", "/c", "/h", "/tmp/sceneweaver/music"},
+      {"/nonexistent-runtime-dir", "/c", "/h", "/c/sceneweaver/music"},
       {nullptr, "/c", "/h", "/c/sceneweaver/music"},
       {"relative", nullptr, "/h", "/h/.cache/sceneweaver/music"},
       {nullptr, nullptr, nullptr, ""},
