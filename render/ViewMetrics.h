@@ -3,6 +3,7 @@
 // writes it; parameters, lights and scene objects read it.
 #pragma once
 
+#include "platform/d3dx9/d3dx9math.h"
 #include "render/ScreenQuad.h"
 
 struct ViewMetrics {
@@ -11,6 +12,12 @@ struct ViewMetrics {
   ScreenQuad viewQuad;  // the unit quad until a view is set
   int viewWidth = 0;
   int viewHeight = 0;
+
+  // A back-buffer point in view pixels, through the view quad (its first corner and the
+  // width to the fourth for x, its second corner and the height to the third for y) and
+  // the camera's zoom of TheScreenViewMapping; z is kept. A quad without width or height
+  // maps that axis to the zoom offset alone.
+  D3DXVECTOR3 ScreenToView(float x, float y, float z) const;
 };
 
 // The record in use: a process-wide default, or one a render unit installs while it is
