@@ -1,0 +1,106 @@
+// A slide on a real 64 x 48 device (offscreen driver): its light shows an embedded
+// picture, and the shipped effect files are embedded in the resource manager under the
+// links the screen effects use by default, so effects draw as they do in a scene.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/DS_DocResManager.h"
+#include "render/ScreenViewMapping.h"
+#include "render/ViewMetrics.h"
+#include "slides/DS_2D_Light.h"
+#include "slides/DS_SlideContainer.h"
+#include "tests/render/render_fixture.h"
+#include "tests/slides/slideshow/scene_driver.h"
+
+namespace fxpixels {
+
+using render_test::Near;
+using render_test::Rgb;
+
+inline std::string ShippedEffect(const std::string& file) {
+  std::ifstream in(std::string(SW_SOURCE_DIR) + "/assets/common_res/effects/" + file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Four vertical bands of 16 pixels: c0, c1, c2, c3 from the left.
+struct Bands {
+  std::uint32_t c[4];
+  std::uint32_t operator()(int x, int) const { return c[x / 16]; }
+};
+
+class EffectSlideTest : public render_test::DeviceFixture<64, 48> {
+ protected:
+  void SetUp() override {
+    DeviceFixture::SetUp();
+    if (!Opened()) return;
+    UseScreenViewMapping(&mapping_);
+    UseViewMetrics(&metrics_);
+    manager_ = std::make_unique<DS_DocResManager>();
+    CurrentResourceManager = manager_.get();
+    const std::pair<int, const char*> shipped[] = {
+        {75, "background_copy.fx"}, {76, "light.fx"}, {77, "waves.fx"}, {88, "underwater.fx"}, {91, "move.fx"}};
+    for (const auto& [id, file] : shipped) Embed(FileKey{u"common_res.dll", id}, ShippedEffect(file));
+  }
+  void TearDown() override {
+    slide_.reset();
+    CurrentResourceManager = nullptr;
+    manager_.reset();
+    mapping_.ReleaseBorders();
+    UseScreenViewMapping(nullptr);
+    UseViewMetrics(nullptr);
+    DeviceFixture::TearDown();
+  }
+
+  // Puts bytes into the manager as the embedded file of key.
+  void Embed(const FileKey& key, const std::string& bytes) {
+    auto& records = manager_->maps().allRecords[key];
+    records.clear();
+    records.emplace_back(static_cast<std::uint32_t>(key.stamp), key.path);
+    records.back().SetData(bytes.size(), bytes.data());
+  }
+
+  // A slide whose light shows the 64 x 48 picture colour(x, y) (0xAARRGGBB), a light made
+  // by makeLight (a plain one when null), and the descriptions in drawing list order (the
+  // last one is drawn first); objects built, view set to the back buffer, activated.
+  template <class Colour>
+  void MakeSlide(Colour colour, std::vector<std::unique_ptr<DS_ABObj_Constructor>> descriptions,
+                 DS_2D_Light* light = nullptr) {
+    slide_ = std::make_unique<DS_SlideContainer>();
+    if (!light) light = new DS_2D_Light;
+    const scene_test::Bytes tga = scene_test::Tga(64, 48, colour);
+    DocResource record(u"picture.tga");
+    record.SetData(tga.size(), tga.data());
+    light->imageLink = manager_->AddImageResource(record);
+    slide_->light = SharedRef<DS_2D_Light>(light);
+    for (auto& d : descriptions) slide_->descriptions.push_back(std::move(d));
+    slide_->InstantiateObjects();
+    slide_->SetViewSize(64, 48);
+    slide_->SetLayoutMode(kPicStretch);
+    slide_->Activate();
+  }
+
+  // One frame at time t over a magenta back buffer, read back.
+  std::vector<DWORD> Frame(float t) {
+    slide_->Animate(t);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF00FF, 1.0f, 0);
+    dev_->BeginScene();
+    slide_->Render();
+    slide_->PostProcess();
+    dev_->EndScene();
+    return Read();
+  }
+
+  ScreenViewMapping mapping_;
+  ViewMetrics metrics_;
+  std::unique_ptr<DS_DocResManager> manager_;
+  std::unique_ptr<DS_SlideContainer> slide_;
+};
+
+}  // namespace fxpixels
