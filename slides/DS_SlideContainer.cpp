@@ -85,7 +85,7 @@ void DS_SlideContainer::WriteRecord(DS_IOF_Virtual& stream) const {
   stream.WriteULong(static_cast<std::uint32_t>(storedValue.Get()));
   stream.WriteString(name.Get());
   if (!light) throw DocumentError("a slide without a light cannot be written");
-  light->WriteRecord(stream);
+  light->Write(stream);
   WriteDescriptions(stream, objects, descriptions);
   WriteDescriptions(stream, soundObjects, soundDescriptions);
 }
