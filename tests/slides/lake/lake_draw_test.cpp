@@ -1,5 +1,6 @@
 // The lake on real pixels, drawn through its slide: the mirrored band below the horizon,
-// the tint and haze, the water moving with a bump map, and a device reset.
+// the tint and haze, the water moving with a bump map, a device reset; and the bump map
+// saved with the document.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -162,6 +163,32 @@ TEST_F(LakeScene, DeviceResetRestoresTheSameLake) {
   ASSERT_EQ(dev_->Reset(&pp), D3D_OK) << "no default-pool object may outlive the reset";
   scene_.slideShow->RestoreDeviceResources();
   EXPECT_EQ(Differences(before, Frame(10.0f), 0, 64, 2), 0);
+}
+
+TEST_F(LakeScene, SavingKeepsTheBumpMapUnderTheKey) {
+  LoadLake(Checker(), [&](FakeLake2D& lake) {
+    lake.bumpTexture = ComPtr<IDirect3DTexture9>(NoiseTexture(dev_, 16, 16, D3DFMT_V8U8, 2));
+  });
+  FakeLake2D& lake = Lake();
+  DS_DocResManager& manager = *CurrentResourceManager;
+  IDirect3DTexture9* fromDocument = manager.GuidTexture(lake.bumpKey).Get();
+  ASSERT_NE(fromDocument, nullptr);
+
+  // A light without a texture of its own (resources not loaded) leaves the document's.
+  lake.bumpTexture = nullptr;
+  DS_IOF_W first;
+  lake.Write(first);
+  EXPECT_EQ(manager.GuidTexture(lake.bumpKey).Get(), fromDocument);
+  ASSERT_EQ(manager.maps().guidBlobs.count(lake.bumpKey), 1u);
+  EXPECT_FALSE(manager.maps().guidBlobs[lake.bumpKey].data.empty());
+
+  // A light with one hands it over, and the blob is made from it.
+  lake.bumpTexture = ComPtr<IDirect3DTexture9>(NoiseTexture(dev_, 8, 8, D3DFMT_V8U8, 2));
+  const std::size_t before = manager.maps().guidBlobs[lake.bumpKey].data.size();
+  DS_IOF_W second;
+  lake.Write(second);
+  EXPECT_EQ(manager.GuidTexture(lake.bumpKey).Get(), lake.bumpTexture.Get());
+  EXPECT_LT(manager.maps().guidBlobs[lake.bumpKey].data.size(), before);  // 8 x 8, not 16 x 16
 }
 
 }  // namespace
