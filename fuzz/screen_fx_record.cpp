@@ -1,0 +1,88 @@
+// Feeds arbitrary bytes to the screen effects' record readers and the under-water light's.
+// The first byte chooses the reader; the rest is the record body (after the class name
+// and version, as the registries hand it over) or, for the under-water effect, the whole
+// record. A record that reads is written, read and written again: both writes must match.
+// A document error ends the input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "document/DS_IOF_R.h"
+#include "document/DS_IOF_W.h"
+#include "document/DocumentError.h"
+#include "document/ResourceBuffer.h"
+#include "objects/DS_BackgroundCopy.h"
+#include "objects/DS_LightFX.h"
+#include "objects/DS_MoveFX.h"
+#include "objects/DS_UnderwaterFX.h"
+#include "objects/DS_WavesFX.h"
+#include "slides/FakeUndervater.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// Reads a body of the given version into a new T.
+template <class T>
+std::unique_ptr<DS_IOF_Item> ReadBody(DS_IOF_Virtual& in, std::int32_t version) {
+  auto item = std::make_unique<T>();
+  item->ReadFields(in, version);
+  return item;
+}
+
+// The low four bits choose the reader, the high four the version of a body.
+int Kind(std::uint8_t selector) { return (selector & 0x0F) % 6; }
+
+std::unique_ptr<DS_IOF_Item> ReadWith(std::uint8_t selector, DS_IOF_Virtual& in) {
+  const std::int32_t version = 1 + (selector >> 4) % 3;  // 1, 2 or 3
+  switch (Kind(selector)) {
+    case 0: return ReadBody<DS_BackgroundCopy>(in, version);
+    case 1: return ReadBody<DS_WavesFX>(in, version);
+    case 2: return ReadBody<DS_LightFX>(in, version);
+    case 3: return ReadBody<DS_MoveFX>(in, version);
+    case 4: return DS_UnderwaterFX::ReadRecord(in);
+    default: return ReadBody<FakeUndervater>(in, version);
+  }
+}
+
+// A written record without its class name and version, as a reader of a body takes it.
+Bytes Reread(std::uint8_t selector, const Bytes& written) {
+  ResourceBuffer buffer(written.data(), written.size());
+  DS_IOF_R<ResourceBuffer> in(&buffer);
+  if (Kind(selector) != 4) {
+    std::u16string name;
+    std::int32_t version = 0;
+    in.ReadString(name);
+    in.ReadInt(version);
+    // Written records carry the newest version; read them as that version.
+    selector = static_cast<std::uint8_t>(Kind(selector) | (((version - 1) % 3) << 4));
+  }
+  auto item = ReadWith(selector, in);
+  Check(in.Remaining() == 0);
+  DS_IOF_W w;
+  item->Write(w);
+  return w.bytes();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::uint8_t selector = data[0];
+  ResourceBuffer buffer(data + 1, size - 1);
+  DS_IOF_R<ResourceBuffer> in(&buffer);
+  try {
+    auto item = ReadWith(selector, in);
+    DS_IOF_W first;
+    item->Write(first);
+    Check(Reread(selector, first.bytes()) == first.bytes());
+  } catch (const DocumentError&) {
+  }
+  return 0;
+}
