@@ -553,6 +553,10 @@ void DS_GlassBallLight::PostProcess() {
     DrawStrip(d, standVertices);
   }
   d->SetTexture(0, nullptr);
+  // Stage 1 goes back to its own coordinates, as activation left it, for whatever is
+  // drawn after the ball.
+  d->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
   if (backgroundMode.Get() == 1 && layoutMode == kPicFit)
     for (const ColourQuad& bar : borderQuads) RenderScreenQuads(bar);
 }

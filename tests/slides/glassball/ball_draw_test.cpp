@@ -42,6 +42,12 @@ TEST_F(BallDraw, SceneInsideTheBallAndTheGradientAroundIt) {
     EXPECT_TRUE(ShowsGradient(px, x, y)) << x << "," << y << ": " << std::hex << At(px, x, y);
   // Nothing of the clear colour is left.
   for (DWORD c : px) ASSERT_FALSE(Near(Rgb(c), 0xFF00FF, 30)) << std::hex << c;
+  // Stage 1 takes its own coordinates again for what is drawn next.
+  DWORD index = 0, flags = 0;
+  dev_->GetTextureStageState(1, D3DTSS_TEXCOORDINDEX, &index);
+  dev_->GetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, &flags);
+  EXPECT_EQ(index, 1u);
+  EXPECT_EQ(flags, DWORD{D3DTTFF_DISABLE});
 }
 
 TEST_F(BallDraw, SizeAndPositionMoveTheBall) {
