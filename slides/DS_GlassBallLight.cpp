@@ -376,6 +376,8 @@ void DS_GlassBallLight::SetLayoutMode(int mode) {
 }
 
 void DS_GlassBallLight::PushViewSize(const RenderTargetPair& pair, int mode) {
+  const ScreenViewMapping& mapping = *TheScreenViewMapping;
+  entryMapping = {mapping.mode, mapping.pictureWidth, mapping.pictureHeight};
   viewPushed = true;
   savedLayoutMode = layoutMode;
   layoutMode = EffectiveLayout(mode);
@@ -387,11 +389,16 @@ void DS_GlassBallLight::PushViewSize(const RenderTargetPair& pair, int mode) {
 }
 
 void DS_GlassBallLight::PopViewSize() {
+  // The base stack holds the pair's size (the view had switched to it before the base
+  // push), so it is popped first and the saved view is set up after it.
+  DS_2D_Light::PopViewSize();
   viewPushed = false;
   SetViewSize(savedViewWidth, savedViewHeight);
   layoutMode = EffectiveLayout(savedLayoutMode);
   SetViewSize(viewWidth, viewHeight);
-  DS_2D_Light::PopViewSize();
+  // The placement in force before the push (the scene target's, while objects draw).
+  TheScreenViewMapping->Setup(viewWidth, viewHeight, entryMapping.pictureWidth, entryMapping.pictureHeight,
+                              entryMapping.mode, false);
 }
 
 // Animation ---------------------------------------------------------------------------------

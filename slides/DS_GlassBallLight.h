@@ -118,6 +118,11 @@ class DS_GlassBallLight : public DS_2D_Light {
   int savedLayoutMode = kPicFit;
   bool viewPushed = false;
   int savedViewWidth = 0, savedViewHeight = 0;
+  // The placement in force when the view was pushed, put back by the pop.
+  struct MappingState {
+    int mode = kPicFit;
+    UINT pictureWidth = 1, pictureHeight = 1;
+  } entryMapping;
   D3DXMATRIX textureMatrix;
 
   // One phase for every glass ball of the process (every render unit advances it).

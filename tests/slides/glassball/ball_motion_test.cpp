@@ -92,3 +92,36 @@ TEST_F(BallTest, SurvivesADeviceReset) {
 
 }  // namespace
 }  // namespace balltest
+
+namespace balltest {
+namespace {
+
+TEST_F(BallTest, PushedViewIsPoppedBackToTheViewAndPlacementBefore) {
+  Load();
+  light_->motionMode.SetRaw(DS_GlassBallLight::kStill);
+  const auto before = Frame();
+  // While the objects draw into the scene target, an object pushes its own 32 x 24 view.
+  light_->BeginSceneTarget();
+  const int mode = mapping_.mode;
+  RenderTargetPair pair;
+  pair.width = 32;
+  pair.height = 24;
+  light_->PushViewSize(pair, kPicStretch);
+  EXPECT_TRUE(light_->viewPushed);
+  EXPECT_EQ(light_->viewWidth, 32);
+  light_->PopViewSize();
+  EXPECT_FALSE(light_->viewPushed);
+  EXPECT_EQ(light_->viewWidth, 128);
+  EXPECT_EQ(light_->viewHeight, 96);
+  EXPECT_EQ(mapping_.mode, mode);
+  EXPECT_EQ(mapping_.pictureWidth, 128u);
+  EXPECT_FLOAT_EQ(metrics_.scaleX, 1.0f);
+  light_->EndSceneTarget(false);
+  // The next frame is drawn as the one before.
+  const auto after = Frame();
+  for (auto [x, y] : {std::pair{40u, 30u}, {88u, 66u}, {2u, 48u}, {20u, 8u}})
+    EXPECT_TRUE(Near(At(after, x, y), At(before, x, y), 2)) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace balltest
