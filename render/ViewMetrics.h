@@ -18,6 +18,9 @@ struct ViewMetrics {
   // the camera's zoom of TheScreenViewMapping; z is kept. A quad without width or height
   // maps that axis to the zoom offset alone.
   D3DXVECTOR3 ScreenToView(float x, float y, float z) const;
+  // A point scaled by the back-buffer-to-view scale, then ScreenToView (z 0): the
+  // mapping MediaRectangle::Contains takes for hit tests in view pixels.
+  D3DXVECTOR3 BackBufferToView(float x, float y) const { return ScreenToView(x * scaleX, y * scaleY, 0.0f); }
 };
 
 // The record in use: a process-wide default, or one a render unit installs while it is

@@ -227,6 +227,17 @@ TEST_F(ViewTest, ScreenToViewMapsThroughTheViewQuadAndZoom) {
   EXPECT_FLOAT_EQ(p.x, 200.0f * 0.5f - 10.0f);
   EXPECT_FLOAT_EQ(p.y, 200.0f * 2.0f + 4.0f);
   EXPECT_EQ(p.z, 7.0f);
+  // A hit test scales the back-buffer point first, then maps it.
+  metrics_.scaleX = 2.0f;
+  metrics_.scaleY = 0.5f;
+  MediaRectangle rect;
+  rect.left.SetRaw(80);
+  rect.right.SetRaw(100);
+  rect.top.SetRaw(390);
+  rect.bottom.SetRaw(410);
+  const auto toView = [this](float x, float y) { return metrics_.BackBufferToView(x, y); };
+  EXPECT_TRUE(rect.Contains(100, 200, toView));   // (200, 100) on screen
+  EXPECT_FALSE(rect.Contains(200, 100, toView));
   // A quad without extent gives no infinities.
   metrics_.viewQuad = ScreenQuad();
   const D3DXVECTOR3 z = metrics_.ScreenToView(200, 100, 0);
