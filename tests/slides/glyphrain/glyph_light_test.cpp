@@ -11,6 +11,7 @@
 #include "document/DS_DocResManager.h"
 #include "document/DS_IOF_R.h"
 #include "document/DS_IOF_W.h"
+#include "document/DocumentError.h"
 #include "document/DocResource.h"
 #include "document/ResourceBuffer.h"
 #include "platform/win32/crt.h"
@@ -78,6 +79,12 @@ TEST(GlyphLightRecord, RoundTripAndVersionOne) {
   DS_IOF_W again;
   m->Write(again);
   EXPECT_EQ(again.bytes(), out.bytes());
+
+  // A record cut short anywhere is a document error, not a crash.
+  for (std::size_t n = 0; n < out.bytes().size(); ++n) {
+    const std::vector<std::uint8_t> cut(out.bytes().begin(), out.bytes().begin() + static_cast<std::ptrdiff_t>(n));
+    EXPECT_THROW(ReadBack(cut, &left), DocumentError) << n << " bytes";
+  }
 
   // Version 1 has no glyph strip: the default (resource 40 of the module) stays.
   DS_IOF_W w;
@@ -231,6 +238,24 @@ TEST_F(GlyphLightTest, OneGlyphShowsByStateAndBackground) {
     for (auto [x, y] : {std::pair{20u, 20u}, {36u, 20u}, {28u, 12u}, {28u, 28u}})
       EXPECT_TRUE(Near(Rgb(At(px, x, y)), background, 3)) << x << "," << y << ": " << std::hex << At(px, x, y);
   }
+}
+
+TEST_F(GlyphLightTest, AFullGridOnlyErasesNextFrame) {
+  Load(SolidTga(64, 48, 0xFF000000));
+  GlyphRain& rain = *light_->rainState.rain;
+  for (auto& c : rain.columnStates) c = {100, 0, 0};  // heads writing from row 0
+  std::fill(rain.cells.begin(), rain.cells.end(), 1u);
+  Frame(0);
+  EXPECT_EQ(static_cast<UINT>(light_->rainState.cursor.drawn), light_->glyphBatch.SpriteCount());
+  Frame(0.03f);
+  // Every head that wrote in both frames wrote an empty glyph the second time.
+  int erased = 0;
+  for (int c = 0; c < rain.Columns(); ++c) {
+    if (rain.columnStates[c].remaining != 98) continue;
+    EXPECT_EQ(GlyphRain::Glyph(rain.Cell(1, c)), 0) << "column " << c;
+    ++erased;
+  }
+  EXPECT_GT(erased, 0);
 }
 
 TEST_F(GlyphLightTest, ColumnsFallFromTheTop) {

@@ -11,6 +11,7 @@
 
 #include "document/DS_IOF_R.h"
 #include "document/DS_IOF_W.h"
+#include "document/DocumentError.h"
 #include "document/ResourceBuffer.h"
 #include "tests/slides/waterring/water_fixture.h"
 
@@ -68,6 +69,12 @@ TEST(WaterRingRecord, RoundTripAndVersionOne) {
   DS_IOF_W again;
   w->Write(again);
   EXPECT_EQ(again.bytes(), out.bytes());
+
+  // A record cut short anywhere is a document error, not a crash.
+  for (std::size_t n = 0; n < out.bytes().size(); ++n) {
+    const std::vector<std::uint8_t> cut(out.bytes().begin(), out.bytes().begin() + static_cast<std::ptrdiff_t>(n));
+    EXPECT_THROW(ReadBack(cut, &left), DocumentError) << n << " bytes";
+  }
 
   // Version 1: only the mode before the base part; the rest keeps its defaults.
   DS_IOF_W v1;
