@@ -76,6 +76,36 @@ void ResetHandleStage(IDirect3DDevice9* d) {
   d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
 }
 
+DWORD RenderState(IDirect3DDevice9* d, D3DRENDERSTATETYPE state) {
+  DWORD value = 0;
+  d->GetRenderState(state, &value);
+  return value;
+}
+
+// Whether drawing the quad would leave the target exactly as it is: every corner fully
+// transparent, source-alpha blending, the alpha from stage 0 alone, and no depth or
+// stencil writes. A fade overlay spends most of its life like this, and a full-screen
+// blend costs as much as drawing the picture.
+bool QuadLeavesTargetUnchanged(IDirect3DDevice9* d, const ColourQuad& quad) {
+  if (!quad.vertexBuffer || quad.vertexCount < 4) return false;
+  if (!RenderState(d, D3DRS_ALPHABLENDENABLE) || RenderState(d, D3DRS_SRCBLEND) != D3DBLEND_SRCALPHA ||
+      RenderState(d, D3DRS_DESTBLEND) != D3DBLEND_INVSRCALPHA ||
+      RenderState(d, D3DRS_BLENDOP) != D3DBLENDOP_ADD ||
+      RenderState(d, D3DRS_SEPARATEALPHABLENDENABLE) || RenderState(d, D3DRS_STENCILENABLE))
+    return false;
+  if (RenderState(d, D3DRS_ZENABLE) != D3DZB_FALSE && RenderState(d, D3DRS_ZWRITEENABLE)) return false;
+  DWORD stage1 = D3DTOP_DISABLE;
+  d->GetTextureStageState(1, D3DTSS_COLOROP, &stage1);
+  if (stage1 != D3DTOP_DISABLE) return false;
+  void* data = nullptr;
+  if (FAILED(quad.vertexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY)) || !data) return false;
+  bool transparent = true;
+  for (UINT i = 0; i < quad.vertexCount && transparent; ++i)
+    transparent = (static_cast<const DX_V::PRC*>(data)[i].colour >> 24) == 0;
+  quad.vertexBuffer->Unlock();
+  return transparent;
+}
+
 DWORD FloatBits(float f) {
   DWORD bits;
   static_assert(sizeof bits == sizeof f);
@@ -207,8 +237,10 @@ void DS_2D_Light::RenderScreenQuads(const ColourQuad& quad) {
   d->GetTextureStageState(0, D3DTSS_ALPHAOP, &alphaOp);
   d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  quad.Bind();
-  DrawSimple(d, quad);
+  if (!QuadLeavesTargetUnchanged(d, quad)) {
+    quad.Bind();
+    DrawSimple(d, quad);
+  }
   d->SetTextureStageState(0, D3DTSS_COLOROP, colourOp);
   d->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
   d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
