@@ -84,7 +84,12 @@ class DS_SimpleMesh : public DS_Frame {
   {
     CreateQuad();
     if (V* v = Lock()) {
-      for (int k = 0; k < 4; ++k) v[k] = V{quad.corners[k].x, quad.corners[k].y, 0, colour};
+      for (int k = 0; k < 4; ++k) {
+        v[k].x = quad.corners[k].x;
+        v[k].y = quad.corners[k].y;
+        v[k].z = 0;
+        v[k].colour = colour;
+      }
       Unlock();
     }
   }
