@@ -1,0 +1,41 @@
+#include "objects/DS_RainConstructor.h"
+
+#include "objects/Particle.h"
+#include "objects/ParticleKinds.h"
+
+DS_RainConstructor::DS_RainConstructor() : rainTurn(ParticleKinds::RotationZ(4.712389f)) {
+  // Only stored: a copy derives its direction from it when it attaches its listener.
+  angle.SetRaw(270);
+  flowSpeed = 2000.0f;
+  orientationMode.SetRaw(kAlongFlow);
+  sizeFactorMin = 0.5f;
+  sizeFactorMax = 1.0f;
+}
+
+void DS_RainConstructor::InitParticle(ParticleRecord& p) {
+  DS_FlowConstructor::InitParticle(p);
+  p.fadePhase = ParticleKinds::Rnd();
+  SetParticleSize(p);
+  if (orientationMode.Get() == kAlongFlow) {
+    p.xAxis = ParticleKinds::TransformCoord(p.xAxis, rainTurn);
+    p.yAxis = ParticleKinds::TransformCoord(p.yAxis, rainTurn);
+  }
+}
+
+void DS_RainConstructor::UpdateParticle(ParticleRecord& p) {
+  DS_FlowConstructor::UpdateParticle(p);
+  StepFadePhase(*this, p);
+}
+
+void DS_RainConstructor::WriteRecord(DS_IOF_Virtual& stream) const {
+  ParticleKinds::WriteRecordHeader(stream, u"DS_RainConstructor", kVersion);
+  DS_FlowConstructor::WriteRecord(stream);
+}
+
+void DS_RainConstructor::ReadRecord(DS_IOF_Virtual& stream) {
+  ReadFields(stream, ParticleKinds::ReadRecordHeader(stream));
+}
+
+void DS_RainConstructor::ReadFields(DS_IOF_Virtual& stream, std::int32_t) {
+  DS_FlowConstructor::ReadRecord(stream);
+}
