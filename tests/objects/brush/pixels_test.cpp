@@ -1,0 +1,129 @@
+// The pattern brush on real pixels: the pattern lies where the mask lets it, at its own
+// pixel size, mirrored and zoomed as asked; a pattern of several frames changes on the
+// effect clock; no pattern or no effect leaves the picture as it was.
+#include <memory>
+
+#include "objects/DS_PatternBrush.h"
+#include "render/ResourceTextures.h"
+#include "tests/objects/screenfx/pixel_fixture.h"
+
+namespace fxpixels {
+namespace {
+
+constexpr Bands kBands{{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}};
+const std::vector<DWORD> kPlain = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+
+std::vector<DWORD> BandRow(const std::vector<DWORD>& px, UINT y, UINT width) {
+  std::vector<DWORD> row;
+  for (UINT x = 8; x < 64; x += 16) row.push_back(Rgb(px[y * width + x]));
+  return row;
+}
+
+class PatternBrushPixels : public EffectSlideTest {
+ protected:
+  void SetUp() override {
+    EffectSlideTest::SetUp();
+    if (manager_) Embed(FileKey{u"common_res.dll", 78}, ShippedEffect("pattern_brush.fx"));
+  }
+
+  // An embedded 8 x 8 picture colour(x, y).
+  template <class Colour>
+  DS_ImageFileLink Picture(const char16_t* name, Colour colour) {
+    const scene_test::Bytes tga = scene_test::Tga(8, 8, colour);
+    DocResource record(name);
+    record.SetData(tga.size(), tga.data());
+    return manager_->AddImageResource(record);
+  }
+
+  std::vector<std::unique_ptr<DS_ABObj_Constructor>> One(std::unique_ptr<DS_PatternBrush> fx) {
+    std::vector<std::unique_ptr<DS_ABObj_Constructor>> v;
+    v.push_back(std::move(fx));
+    return v;
+  }
+};
+
+TEST_F(PatternBrushPixels, PatternPaintsOnlyThroughTheMask) {
+  struct Case {
+    const char* name;
+    int useSceneTexture;
+    bool mask;  // lets the pattern through on the lower half only
+    std::vector<DWORD> top, bottom;
+  };
+  const std::vector<DWORD> yellow(4, 0xFFFF00);
+  const Case cases[] = {
+      {"no mask", 0, false, yellow, yellow},
+      {"lower-half mask", 0, true, kPlain, yellow},
+      {"lower-half mask over the scene texture", 1, true, kPlain, yellow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fx = std::make_unique<DS_PatternBrush>();
+    fx->pattern = Picture(u"yellow.tga", [](int, int) { return 0xFFFFFF00u; });
+    fx->useSceneTexture.Set(c.useSceneTexture);
+    if (c.mask) {
+      IDirect3DTexture9* m = MakeTexture(8, 8, [](UINT, UINT y) { return y < 4 ? 0x00000000u : 0xFF000000u; });
+      manager_->GuidTexture(fx->maskKey) = ComPtr<IDirect3DTexture9>(m);
+    }
+    MakeSlide(kBands, One(std::move(fx)));
+    const auto px = Frame(0.0f);
+    EXPECT_EQ(BandRow(px, 6, kW), c.top);
+    EXPECT_EQ(BandRow(px, 42, kW), c.bottom);
+  }
+}
+
+TEST_F(PatternBrushPixels, PatternKeepsItsPixelSizeMirroredAndZoomedAsAsked) {
+  // An 8 x 8 pattern, red on its left half and blue on its right, over a 64 x 48 picture:
+  // at zoom 1 it repeats every 8 pixels.
+  struct Case {
+    const char* name;
+    int flipX;
+    unsigned zoomRaw;
+    UINT redX, blueX;
+  };
+  const Case cases[] = {{"plain", 0, 100, 1, 5}, {"mirrored", 1, 100, 5, 1}, {"zoom 2", 0, 200, 5, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fx = std::make_unique<DS_PatternBrush>();
+    fx->pattern = Picture(u"halves.tga", [](int x, int) { return x < 4 ? 0xFFFF0000u : 0xFF0000FFu; });
+    fx->flipX.Set(c.flipX);
+    fx->zoom.Set(c.zoomRaw);
+    MakeSlide([](int, int) { return 0xFF000000u; }, One(std::move(fx)));
+    const auto px = Frame(0.0f);
+    for (UINT y : {3u, 30u}) {
+      EXPECT_TRUE(Near(Rgb(At(px, c.redX, y)), 0xFF0000, 4)) << std::hex << At(px, c.redX, y);
+      EXPECT_TRUE(Near(Rgb(At(px, c.blueX, y)), 0x0000FF, 4)) << std::hex << At(px, c.blueX, y);
+    }
+  }
+}
+
+TEST_F(PatternBrushPixels, FramesOfThePatternFollowTheEffectClock) {
+  std::vector<DocResource> frames;
+  for (std::uint32_t colour : {0xFFFF0000u, 0xFF00FF00u}) {
+    const scene_test::Bytes tga = scene_test::Tga(8, 8, [colour](int, int) { return colour; });
+    frames.emplace_back(colour == 0xFFFF0000u ? u"red.tga" : u"green.tga");
+    frames.back().SetData(tga.size(), tga.data());
+  }
+  auto fx = std::make_unique<DS_PatternBrush>();
+  fx->pattern = manager_->AddImageFrames(frames, {0.1f, 0.2f});
+  MakeSlide(kBands, One(std::move(fx)));
+  EXPECT_EQ(Rgb(At(Frame(0.0f), 32, 24)), 0xFF0000u);
+  EXPECT_EQ(Rgb(At(Frame(0.15f), 32, 24)), 0x00FF00u);
+  EXPECT_EQ(Rgb(At(Frame(0.3f), 32, 24)), 0x00FF00u);
+  EXPECT_EQ(Rgb(At(Frame(0.4f), 32, 24)), 0xFF0000u);
+}
+
+TEST_F(PatternBrushPixels, NoPatternOrNoEffectLeavesThePicture) {
+  for (bool withPattern : {false, true}) {
+    SCOPED_TRACE(withPattern ? "no effect" : "no pattern");
+    auto fx = std::make_unique<DS_PatternBrush>();
+    if (withPattern) {
+      fx->pattern = Picture(u"yellow.tga", [](int, int) { return 0xFFFFFF00u; });
+      fx->effectFile.SetKeyRaw(FileKey{u"nowhere.dll", 4242});
+    }
+    MakeSlide(kBands, One(std::move(fx)));
+    EXPECT_EQ(BandRow(Frame(0.0f), 24, kW), kPlain);
+  }
+}
+
+}  // namespace
+}  // namespace fxpixels
