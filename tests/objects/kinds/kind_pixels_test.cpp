@@ -1,0 +1,72 @@
+// A kind on real pixels: god rays drawn through the slide's 2D light stand as high as the
+// view and lean by their angle.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "objects/DS_GodRayConstructor.h"
+#include "objects/DS_SpriteArrayObj.h"
+#include "tests/objects/kinds/kinds_fixture.h"
+#include "tests/slides/light/light_fixture.h"
+
+namespace kindtest {
+namespace {
+
+using render_test::Near;
+using render_test::Rgb;
+
+class KindPixelsTest : public lighttest::LightTest {
+ protected:
+  void SetUp() override {
+    LightTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    env_ = std::make_unique<ParticleEnv>();
+    UseViewMetrics(&metrics_);
+    light_->SetViewSize(64, 48);
+  }
+  void TearDown() override {
+    env_.reset();
+    LightTest::TearDown();
+  }
+  std::unique_ptr<ParticleEnv> env_;
+};
+
+TEST_F(KindPixelsTest, GodRaySpansTheViewHeightAndLeansByItsAngle) {
+  SetSolidPicture(0xFF808080);
+  Start();
+  IDirect3DTexture9* green = MakeTexture(4, 4, [](UINT, UINT) { return 0xFF00FF00u; });
+  DS_GodRayConstructor kind;
+  kind.count.SetRaw(1);
+  kind.size.SetRaw(8);
+  kind.relLeft = kind.relRight = 0.5f;  // the ray stands at x = 32
+  kind.phaseMin = kind.phaseMax = 1.0f;  // fully opaque after the first update
+  kind.picture.SetKeyRaw(FileKey{u"ray.png", 3});
+  env_->Picture(kind.picture.GetKey(), 4, 4).frames[0] = ComPtr<IDirect3DTexture9>(green);
+
+  struct Case {
+    unsigned angle;
+    UINT topLit, topDark, bottomLit, bottomDark;  // x at rows 4 and 44
+  };
+  // Centre x at row r: 32 + lean x (r - 24); half width 4.
+  const Case cases[] = {{90, 32, 38, 32, 26}, {80, 37, 27, 27, 37}, {100, 27, 37, 37, 27}};
+  for (const Case& c : cases) {
+    kind.angle.SetRaw(c.angle);
+    std::unique_ptr<DS_ABObj> obj = kind.CreateABObj();
+    obj->Update(0.0f);
+    DrawBackground();
+    dev_->BeginScene();
+    obj->Render(*light_);
+    dev_->EndScene();
+    const auto px = Read();
+    EXPECT_TRUE(Near(Rgb(At(px, c.topLit, 4)), 0x00FF00, 3)) << c.angle << std::hex << " " << At(px, c.topLit, 4);
+    EXPECT_TRUE(Near(Rgb(At(px, c.bottomLit, 44)), 0x00FF00, 3)) << c.angle;
+    EXPECT_TRUE(Near(Rgb(At(px, c.topDark, 4)), 0x808080, 3)) << c.angle;
+    EXPECT_TRUE(Near(Rgb(At(px, c.bottomDark, 44)), 0x808080, 3)) << c.angle;
+    EXPECT_TRUE(Near(Rgb(At(px, 32, 24)), 0x00FF00, 3)) << c.angle;
+    EXPECT_TRUE(Near(Rgb(At(px, 32, 0)), 0x00FF00, 3) || c.angle != 90) << "top row";
+    EXPECT_TRUE(Near(Rgb(At(px, 32, 47)), 0x00FF00, 3) || c.angle != 90) << "bottom row";
+  }
+}
+
+}  // namespace
+}  // namespace kindtest
