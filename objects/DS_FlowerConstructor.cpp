@@ -1,0 +1,39 @@
+#include "objects/DS_FlowerConstructor.h"
+
+#include <cmath>
+
+#include "document/DS_IOF_Virtual.h"
+#include "objects/Particle.h"
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+
+}  // namespace
+
+float SwayLean(float localTime, float phase, float amplitude) {
+  const float phi = std::sin(localTime + phase) * amplitude + 90.0f;
+  const float k = (180.0f - phi) * 2.0f * kPi / 360.0f;
+  return 1.0f / std::tan(k);
+}
+
+void DS_FlowerConstructor::Write(DS_IOF_Virtual& stream) const {
+  stream.WriteString(u"DS_FlowerConstructor");
+  stream.WriteInt(kVersion);
+  stream.WriteFloat(amplitude);
+  DS_StatObjConstructor::WriteRecord(stream);
+}
+
+void DS_FlowerConstructor::ReadFields(DS_IOF_Virtual& stream, std::uint32_t) {
+  stream.ReadFloat(amplitude);
+  DS_StatObjConstructor::ReadRecord(stream);
+}
+
+void DS_FlowerConstructor::UpdateParticle(ParticleRecord& p) {
+  const float e = SwayLean(localTime, p.velocity.y, amplitude);
+  const D3DXVECTOR3 leaned(e, 1.0f, 0.0f);
+  D3DXVec3TransformCoord(&p.yAxis, &leaned, &rotation);
+  const D3DXVECTOR3 c = Centre();
+  p.position.x = c.x - p.xAxis.x * p.halfHeight * e;
+  p.position.y = c.y - p.xAxis.y * p.halfHeight * e;
+}
