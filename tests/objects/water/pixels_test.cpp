@@ -1,0 +1,140 @@
+// The water effect on real pixels: the bump picture shifts the picture through the bump
+// transform, only where the mask lets it; the shift turns with the effect clock; the
+// colour tints; a missing bump picture or effect draws cleanly.
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "objects/DS_WaterFX.h"
+#include "render/ResourceTextures.h"
+#include "tests/objects/screenfx/pixel_fixture.h"
+
+namespace fxpixels {
+namespace {
+
+constexpr Bands kBands{{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}};
+const std::vector<DWORD> kPlain = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+// A quarter-picture shift to the right: each band shows its right neighbour; the last one
+// shows itself mirrored at the edge.
+const std::vector<DWORD> kShifted = {0x00FF00, 0x0000FF, 0xFFFFFF, 0xFFFFFF};
+
+std::vector<DWORD> BandRow(const std::vector<DWORD>& px, UINT y, UINT width) {
+  std::vector<DWORD> row;
+  for (UINT x = 8; x < 64; x += 16) row.push_back(Rgb(px[y * width + x]));
+  return row;
+}
+
+void ExpectRow(const std::vector<DWORD>& got, const std::vector<DWORD>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_TRUE(Near(got[i], want[i], 3)) << "band " << i << ": " << std::hex << got[i] << " for " << want[i];
+}
+
+class WaterPixels : public EffectSlideTest {
+ protected:
+  void SetUp() override {
+    EffectSlideTest::SetUp();
+    if (manager_) Embed(FileKey{u"common_res.dll", 90}, ShippedEffect("water.fx"));
+  }
+
+  // A water effect over a flat bump picture whose slope is (1, 0): at effect time 0 it
+  // shifts the picture by the bump scale along x.
+  std::unique_ptr<DS_WaterFX> FlatWater(unsigned bumpScaleRaw) {
+    auto fx = std::make_unique<DS_WaterFX>();
+    const scene_test::Bytes tga = scene_test::Tga(8, 8, [](int, int) { return 0xFFFF8080u; });
+    DocResource record(u"flat_bump.tga");
+    record.SetData(tga.size(), tga.data());
+    fx->bumpMap = manager_->AddImageResource(record);
+    fx->bumpScale.Set(bumpScaleRaw);
+    return fx;
+  }
+
+  std::vector<std::unique_ptr<DS_ABObj_Constructor>> One(std::unique_ptr<DS_WaterFX> fx) {
+    std::vector<std::unique_ptr<DS_ABObj_Constructor>> v;
+    v.push_back(std::move(fx));
+    return v;
+  }
+};
+
+TEST_F(WaterPixels, BumpShiftsThePictureWhereTheMaskAllowsAndTurnsWithTime) {
+  const float quarterTurn = static_cast<float>(std::numbers::pi / 9.0);  // x = pi / 2
+  struct Case {
+    const char* name;
+    bool mask;  // lets the water through on the lower half only
+    ULONG colour;
+    std::vector<float> times;
+    std::vector<DWORD> top, bottom;
+  };
+  const Case cases[] = {
+      {"no mask", false, 0xFFFFFF, {0.0f}, kShifted, kShifted},
+      {"lower-half mask", true, 0xFFFFFF, {0.0f}, kPlain, kShifted},
+      {"red tint", false, 0x0000FF, {0.0f}, {0x000000, 0x000000, 0xFF0000, 0xFF0000}, {0x000000, 0x000000, 0xFF0000, 0xFF0000}},
+      // A quarter turn later the shift runs along y, across which the bands do not change.
+      {"turned", false, 0xFFFFFF, {0.0f, 0.2f, quarterTurn}, kPlain, kPlain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fx = FlatWater(250);  // a quarter picture
+    fx->color.Set(c.colour);
+    if (c.mask) {
+      IDirect3DTexture9* m = MakeTexture(8, 8, [](UINT, UINT y) { return y < 4 ? 0x00000000u : 0xFF000000u; });
+      manager_->GuidTexture(fx->maskKey) = ComPtr<IDirect3DTexture9>(m);
+    }
+    MakeSlide(kBands, One(std::move(fx)));
+    std::vector<DWORD> px;
+    for (float t : c.times) px = Frame(t);
+    ExpectRow(BandRow(px, 6, kW), c.top);
+    ExpectRow(BandRow(px, 42, kW), c.bottom);
+  }
+}
+
+TEST_F(WaterPixels, RipplingBumpDistortsStripesAndMovesThemOverTime) {
+  // Horizontal stripes under a bump picture of diagonal ripples: rows get displaced, and
+  // differently a moment later.
+  auto stripes = [](int, int y) { return (y / 4) % 2 ? 0xFFFFFFFFu : 0xFF000000u; };
+  auto fx = std::make_unique<DS_WaterFX>();
+  const scene_test::Bytes tga = scene_test::Tga(32, 32, [](int x, int y) {
+    const double a = std::sin((x + y) * std::numbers::pi / 8.0);
+    const auto r = static_cast<std::uint32_t>(127.5 + 127.5 * a);
+    const auto g = static_cast<std::uint32_t>(127.5 - 127.5 * a);
+    return 0xFF000080u | (r << 16) | (g << 8);
+  });
+  DocResource record(u"ripples.tga");
+  record.SetData(tga.size(), tga.data());
+  fx->bumpMap = manager_->AddImageResource(record);
+  fx->bumpScale.Set(60);
+  MakeSlide(stripes, One(std::move(fx)));
+  const auto first = Frame(0.0f);
+  const auto later = Frame(0.15f);
+  int distorted = 0, moved = 0;
+  for (UINT y = 0; y < kH; ++y)
+    for (UINT x = 0; x < kW; ++x) {
+      if (!Near(Rgb(At(first, x, y)), stripes(static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF, 24)) ++distorted;
+      if (!Near(Rgb(At(later, x, y)), Rgb(At(first, x, y)), 24)) ++moved;
+    }
+  EXPECT_GT(distorted, static_cast<int>(kW * kH / 10));
+  EXPECT_GT(moved, static_cast<int>(kW * kH / 20));
+}
+
+TEST_F(WaterPixels, MissingBumpPictureOrEffectDrawsCleanly) {
+  struct Case {
+    const char* name;
+    FileKey bump, effect;
+  };
+  const Case cases[] = {
+      {"no bump picture", FileKey{u"missing_bump.tga", 3}, FileKey{u"common_res.dll", 90}},
+      {"no effect", FileKey{u"missing_bump.tga", 3}, FileKey{u"nowhere.dll", 4242}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fx = std::make_unique<DS_WaterFX>();
+    fx->bumpMap.SetKeyRaw(c.bump);
+    fx->effectFile.SetKeyRaw(c.effect);
+    MakeSlide(kBands, One(std::move(fx)));
+    // The default bump scale moves the picture by about a pixel at most.
+    ExpectRow(BandRow(Frame(0.0f), 24, kW), kPlain);
+  }
+}
+
+}  // namespace
+}  // namespace fxpixels
