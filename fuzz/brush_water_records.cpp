@@ -1,0 +1,76 @@
+// Feeds arbitrary bytes to the pattern brush's and the water effect's record readers. The
+// first byte chooses the reader; the rest is the record body as the registry hands it
+// over (after the class name and version). A record that reads is written, read and
+// written again: both writes must match. Its clone is then stepped on the effect clock.
+// A document error ends the input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "document/DS_IOF_R.h"
+#include "document/DS_IOF_W.h"
+#include "document/DocumentError.h"
+#include "document/ResourceBuffer.h"
+#include "objects/DS_PatternBrush.h"
+#include "objects/DS_WaterFX.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+template <class T>
+std::unique_ptr<DS_FX_Constructor> ReadBody(DS_IOF_Virtual& in, std::int32_t version) {
+  auto item = std::make_unique<T>();
+  item->ReadFields(in, version);
+  return item;
+}
+
+int Kind(std::uint8_t selector) { return selector % 3; }
+
+std::unique_ptr<DS_FX_Constructor> ReadWith(int kind, DS_IOF_Virtual& in, std::int32_t version) {
+  switch (kind) {
+    case 0: return ReadBody<DS_PatternBrush>(in, version);
+    case 1: return ReadBody<DS_PatternBrushC>(in, version);
+    default: return ReadBody<DS_WaterFX>(in, version);
+  }
+}
+
+// A written record read back through its body reader, then written again.
+Bytes Reread(int kind, const Bytes& written) {
+  ResourceBuffer buffer(written.data(), written.size());
+  DS_IOF_R<ResourceBuffer> in(&buffer);
+  std::u16string name;
+  std::int32_t version = 0;
+  in.ReadString(name);
+  in.ReadInt(version);
+  auto item = ReadWith(kind, in, version);
+  Check(in.Remaining() == 0);
+  DS_IOF_W w;
+  item->Write(w);
+  return w.bytes();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const int kind = Kind(data[0]);
+  ResourceBuffer buffer(data + 1, size - 1);
+  DS_IOF_R<ResourceBuffer> in(&buffer);
+  try {
+    auto item = ReadWith(kind, in, 1);
+    DS_IOF_W first;
+    item->Write(first);
+    Check(Reread(kind, first.bytes()) == first.bytes());
+    auto clone = item->Clone();
+    for (float t : {0.0f, 0.1f, 0.05f, 3.0f}) clone->Update(t);
+  } catch (const DocumentError&) {
+  }
+  return 0;
+}
