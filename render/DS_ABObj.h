@@ -31,6 +31,9 @@ class DS_ABObj {
   virtual bool HitTest(float x, float y);
   // Reports to the description; 0 when there is none.
   virtual int NotifyOwner();
+  // The device is about to be reset: an object that holds default-pool resources (render
+  // targets) lets go of them here and makes them again when it next draws.
+  virtual void OnDeviceLost() {}
 
   // Runs the description's activation hook; an object without a description does nothing.
   void ActivateOwner();

@@ -144,6 +144,8 @@ void DS_SlideContainer::SetLayoutMode(int mode) {
 }
 
 void DS_SlideContainer::OnDeviceLost() {
+  for (const auto& object : objects)
+    if (object) object->OnDeviceLost();
   if (light) light->OnDeviceLost();
 }
 

@@ -1,0 +1,127 @@
+// The discharge's glow on real pixels: the bolt's segments gathered into the glow map,
+// the map laid over the slide's picture by the screen or normal composite with the blend
+// colour and strength, the sprites on top; a missing effect; and the glow map across a
+// device reset.
+#include <memory>
+
+#include "objects/DS_DischargeFXConstructor.h"
+#include "objects/DS_GlowingObj.h"
+#include "tests/objects/screenfx/pixel_fixture.h"
+
+namespace glow {
+namespace {
+
+using fxpixels::EffectSlideTest;
+using render_test::Near;
+using render_test::Rgb;
+
+constexpr DWORD kBackground = 0xFF202020;
+
+class GlowPixels : public EffectSlideTest {
+ protected:
+  void SetUp() override {
+    EffectSlideTest::SetUp();
+    if (!Opened()) return;
+    Embed(FileKey{u"common_res.dll", DS_DischargeFXConstructor::kEffectId},
+          fxpixels::ShippedEffect("discharge_glow.fx"));
+  }
+
+  // A w x h texture of one colour under the picture key.
+  void Picture(const FileKey& key, DWORD colour) {
+    IDirect3DTexture9* t = MakeTexture(8, 8, [colour](UINT, UINT) { return colour; });
+    TextureSet& set = manager_->maps().textureSets[key];
+    set.frames.assign(1, ComPtr<IDirect3DTexture9>(t));
+    set.width = set.height = 8;
+  }
+
+  // A straight bolt across the middle of the 64 x 48 picture, 8 pixels thick, from x 8
+  // to x 56; its sprites show spriteColour and its glow map is made from a white halo.
+  std::unique_ptr<DS_DischargeFXConstructor> Bolt(DWORD spriteColour) {
+    auto d = std::make_unique<DS_DischargeFXConstructor>();
+    d->start.SetRaw(D3DXVECTOR3(8, 24, 0));
+    d->end.SetRaw(D3DXVECTOR3(56, 24, 0));
+    d->jitter.Set(0);
+    d->count.SetRaw(4);
+    d->size.SetRaw(8);
+    d->secondPicture.SetKeyRaw(FileKey{u"halo.png", 5});
+    Picture(d->secondPicture.GetKey(), 0xFFFFFFFF);
+    Picture(FileKey{u"common_res.dll", DS_DischargeFXConstructor::kSharpBoltId}, spriteColour);
+    return d;
+  }
+
+  void Show(std::unique_ptr<DS_DischargeFXConstructor> d) {
+    std::vector<std::unique_ptr<DS_ABObj_Constructor>> list;
+    list.push_back(std::move(d));
+    MakeSlide([](int, int) { return kBackground; }, std::move(list));
+  }
+
+  DS_GlowingObj& Object() { return static_cast<DS_GlowingObj&>(*slide_->objects[0]); }
+};
+
+TEST_F(GlowPixels, GlowCompositeOverThePicture) {
+  struct Case {
+    const char* name;
+    int blendMode;
+    unsigned strength;
+    DWORD band;  // in the bolt, where the transparent sprites leave the composite
+  };
+  // Glow map (0.8, 1, 1) x blend colour (0, 0.6, 1) over the picture's 0x20 grey.
+  const Case cases[] = {
+      {"screen", 1, 100, 0x20A6FF},  // 1 - (1 - 0.125)(1 - glow)
+      {"screen at half strength", 1, 50, 0x20638F},
+      {"normal", 0, 100, 0x0099FF},  // the tinted map replaces the picture
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = Bolt(0x00FFFFFF);
+    d->blendMode.SetRaw(c.blendMode);
+    d->strength.Set(c.strength);
+    Show(std::move(d));
+    const auto px = Frame(0.05f);
+    for (UINT x : {16u, 32u, 48u}) {
+      EXPECT_TRUE(Near(Rgb(At(px, x, 24)), c.band, 4)) << x << ": " << std::hex << At(px, x, 24);
+    }
+    for (auto [x, y] : {std::pair{32u, 8u}, std::pair{32u, 40u}, std::pair{3u, 24u}, std::pair{61u, 24u}}) {
+      EXPECT_TRUE(Near(Rgb(At(px, x, y)), Rgb(kBackground), 2))
+          << "outside the bolt at " << x << "," << y << ": " << std::hex << At(px, x, y);
+    }
+  }
+}
+
+TEST_F(GlowPixels, SpritesAreDrawnOverTheGlow) {
+  Show(Bolt(0xFFFFFFFF));
+  const auto px = Frame(0.05f);
+  // Opaque white sprites tinted by the particle colour (red 0xCC in its low byte).
+  EXPECT_TRUE(Near(Rgb(At(px, 32, 24)), 0xCCFFFF, 3)) << std::hex << At(px, 32, 24);
+  EXPECT_TRUE(Near(Rgb(At(px, 32, 8)), Rgb(kBackground), 2));
+}
+
+TEST_F(GlowPixels, WithoutAnEffectThePictureStays) {
+  auto d = Bolt(0xFFFFFFFF);
+  d->effectFile.SetKeyRaw(FileKey{u"missing.fx", 1});
+  Show(std::move(d));
+  const auto px = Frame(0.05f);
+  EXPECT_TRUE(Near(Rgb(At(px, 32, 24)), Rgb(kBackground), 2)) << std::hex << At(px, 32, 24);
+}
+
+TEST_F(GlowPixels, GlowMapIsLetGoForADeviceResetAndMadeAgain) {
+  Show(Bolt(0x00FFFFFF));
+  const auto before = Frame(0.05f);
+  ASSERT_NE(Object().glowTarget.GetCurrent(), nullptr);
+  slide_->OnDeviceLost();
+  EXPECT_EQ(Object().glowTarget.GetCurrent(), nullptr);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = kW;
+  pp.BackBufferHeight = kH;
+  FillWindowed(pp);
+  ASSERT_EQ(dev_->Reset(&pp), D3D_OK) << "a default-pool object outlived the loss";
+  slide_->Activate();
+  const auto after = Frame(0.05f);
+  EXPECT_NE(Object().glowTarget.GetCurrent(), nullptr);
+  for (UINT x : {16u, 32u}) {
+    EXPECT_TRUE(Near(Rgb(At(after, x, 24)), Rgb(At(before, x, 24)), 2)) << std::hex << At(after, x, 24);
+  }
+}
+
+}  // namespace
+}  // namespace glow
