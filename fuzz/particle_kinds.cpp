@@ -1,0 +1,90 @@
+// Feeds arbitrary bytes to the readers of every particle kind (the record names its class).
+// A record that reads is written again, read back and written once more: both writes
+// must be the same bytes. The description then makes its render object (no device here),
+// which is updated over a few frames, moving every particle through the kind's rules.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "document/ClassRegistry.h"
+#include "document/DS_IOF_R.h"
+#include "document/DS_IOF_W.h"
+#include "document/DocumentError.h"
+#include "document/ResourceBuffer.h"
+#include "objects/DS_BirdConstructor.h"
+#include "objects/DS_FishConstructor.h"
+#include "objects/DS_FlowConstructor.h"
+#include "objects/DS_FogConstructor.h"
+#include "objects/DS_GhostConstructor.h"
+#include "objects/DS_GodRayConstructor.h"
+#include "objects/DS_GrassConstructor.h"
+#include "objects/DS_LightingConstructor.h"
+#include "objects/DS_RainConstructor.h"
+#include "objects/DS_SparkleConstructor.h"
+#include "render/DS_ABObj.h"
+#include "render/ViewMetrics.h"
+
+namespace {
+
+using KindRegistry = ClassRegistry<DS_ABObj_Constructor>;
+
+void RegisterKinds(KindRegistry& r) {
+  r.Add<DS_GodRayConstructor>(u"DS_GodRayConstructor");
+  r.Add<DS_SparkleConstructor>(u"DS_SparkleConstructor");
+  r.Add<DS_FlowConstructor>(u"DS_FlowConstructor");
+  r.Add<DS_RainConstructor>(u"DS_RainConstructor");
+  r.Add<DS_FishConstructor>(u"DS_FishConstructor");
+  r.Add<DS_GhostConstructor>(u"DS_GhostConstructor");
+  r.Add<DS_BirdConstructor>(u"DS_BirdConstructor");
+  r.Add<DS_FogConstructor>(u"DS_FogConstructor");
+  r.Add<DS_LightingConstructor>(u"DS_LightingConstructor");
+  r.Add<DS_GrassConstructor>(u"DS_GrassConstructor");
+}
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+std::unique_ptr<DS_ABObj_Constructor> Read(const std::uint8_t* data, std::size_t size, std::size_t* left) {
+  static KindRegistry registry(&RegisterKinds);
+  ResourceBuffer buffer(data, size);
+  DS_IOF_R<ResourceBuffer> in(&buffer);
+  std::unique_ptr<DS_ABObj_Constructor> d;
+  try {
+    d = registry.ReadKnownByClassName(in);
+  } catch (const DocumentError&) {
+    return nullptr;
+  }
+  *left = in.Remaining();
+  return d;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static ViewMetrics metrics = [] {
+    ViewMetrics m;
+    m.viewWidth = 640;
+    m.viewHeight = 480;
+    return m;
+  }();
+  UseViewMetrics(&metrics);
+
+  std::size_t left = 0;
+  std::unique_ptr<DS_ABObj_Constructor> d = Read(data, size, &left);
+  if (!d) return 0;
+
+  DS_IOF_W first;
+  d->Write(first);
+  std::unique_ptr<DS_ABObj_Constructor> back = Read(first.bytes().data(), first.bytes().size(), &left);
+  Check(back != nullptr);
+  Check(left == 0);
+  DS_IOF_W second;
+  back->Write(second);
+  Check(second.bytes() == first.bytes());
+
+  std::unique_ptr<DS_ABObj> object = d->CreateABObj();
+  object->Activate();
+  for (float t : {0.0f, 0.1f, 0.5f, 1.7f, 0.3f, 2.9f}) object->Update(t);
+  return 0;
+}
