@@ -86,6 +86,9 @@ void FlameEffect::Draw(IDirect3DTexture9* sceneTexture) {
     e->EndPass();
   }
   e->End();
+  // The effect keeps a reference to what it was given; a render target held past the
+  // frame would outlive the next device reset.
+  e->SetTexture("SceneTex", nullptr);
 }
 
 // DS_FlameLight ----------------------------------------------------------------------------
