@@ -92,6 +92,9 @@ void DS_FireFX::Apply(DS_2D_Light& renderer) {
   e->SetFloat("Density", density.scaled());
   e->SetTechnique("Main");
   renderer.RenderMeshFx(grid, e);
+  // The effect keeps a reference to what it was given; a scene render target held past
+  // the frame would outlive the next device reset.
+  e->SetTexture("Background", nullptr);
 }
 
 std::unique_ptr<DS_FX_Constructor> DS_FireFX::Clone() const { return std::make_unique<DS_FireFX>(*this); }

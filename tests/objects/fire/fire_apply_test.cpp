@@ -58,7 +58,12 @@ TEST_F(FireApply, DefaultsAndScrollOffsetsAtEffectTimeTen) {
   ExpectFloats(e->Floats("c12"), {0, 21});
   ExpectFloats(e->Floats("c13"), {0, 23});
   EXPECT_EQ(e->Texture("Mask"), nullptr);
-  EXPECT_EQ(e->Texture("Background"), light.marker);
+  // The picture drawn so far is handed over for the draw and let go after it.
+  const auto& calls = e->calls;
+  const auto first = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.name == "Background"; });
+  ASSERT_NE(first, calls.end());
+  EXPECT_EQ(first->texture, light.marker);
+  EXPECT_EQ(e->Texture("Background"), nullptr);
   EXPECT_EQ(e->Texture("Noise"), nullptr);
   EXPECT_EQ(e->Texture("Pattern"), nullptr);
   const auto names = e->Names();

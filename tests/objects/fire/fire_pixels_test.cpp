@@ -93,4 +93,20 @@ TEST_F(FirePixels, CornersAllAtTheOriginDrawNothing) {
   EXPECT_EQ(Differing(px, std::vector<DWORD>(px.size(), kGrey), 0, 64), 0);
 }
 
+TEST_F(FirePixels, DeviceResetWithTheFireReadingThePictureGivesTheSameFrame) {
+  if (!Opened()) GTEST_SKIP();
+  auto fx = LeftHalfFire(100);
+  fx->useSceneTexture.Set(1);  // the slide draws into its scene target for the fire
+  MakeFireSlide(std::move(fx));
+  const auto before = Frame(0.5f);
+  slide_->OnDeviceLost();
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = kW;
+  pp.BackBufferHeight = kH;
+  FillWindowed(pp);
+  ASSERT_EQ(dev_->Reset(&pp), D3D_OK) << "no default-pool object may outlive the reset";
+  slide_->Activate();
+  EXPECT_EQ(Differing(before, Frame(0.5f), 0, 64), 0);
+}
+
 }  // namespace
