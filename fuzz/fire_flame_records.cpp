@@ -1,0 +1,80 @@
+// Feeds arbitrary bytes to the fire effect's and the flame light's record readers. The
+// first byte chooses the reader (low bits) and the version of a body (high bits); the
+// rest is the record body (after the class name and version, as the registries hand it
+// over) or, for the fire's own reader, the whole record. A record that reads is written,
+// read and written again: both writes must match. A document error ends the input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "document/DS_IOF_R.h"
+#include "document/DS_IOF_W.h"
+#include "document/DocumentError.h"
+#include "document/ResourceBuffer.h"
+#include "objects/DS_FireFX.h"
+#include "slides/DS_FlameLight.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+int Kind(std::uint8_t selector) { return (selector & 0x0F) % 3; }
+
+std::unique_ptr<DS_IOF_Item> ReadWith(std::uint8_t selector, DS_IOF_Virtual& in) {
+  const std::int32_t version = 1 + (selector >> 4) % 2;  // 1 or 2
+  switch (Kind(selector)) {
+    case 0: {
+      auto fx = std::make_unique<DS_FireFX>();
+      fx->ReadFields(in, version);
+      return fx;
+    }
+    case 1: return DS_FireFX::ReadNew(in);
+    default: {
+      auto light = std::make_unique<DS_FlameLight>();
+      light->ReadFields(in, version);
+      return light;
+    }
+  }
+}
+
+// A written record read back as its reader takes it: bodies after their class name and
+// version, read as the version written.
+Bytes Reread(std::uint8_t selector, const Bytes& written) {
+  ResourceBuffer buffer(written.data(), written.size());
+  DS_IOF_R<ResourceBuffer> in(&buffer);
+  if (Kind(selector) != 1) {
+    std::u16string name;
+    std::int32_t version = 0;
+    in.ReadString(name);
+    in.ReadInt(version);
+    selector = static_cast<std::uint8_t>(Kind(selector) | (((version - 1) % 2) << 4));
+  }
+  auto item = ReadWith(selector, in);
+  Check(in.Remaining() == 0);
+  DS_IOF_W w;
+  item->Write(w);
+  return w.bytes();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::uint8_t selector = data[0];
+  ResourceBuffer buffer(data + 1, size - 1);
+  DS_IOF_R<ResourceBuffer> in(&buffer);
+  try {
+    auto item = ReadWith(selector, in);
+    DS_IOF_W first;
+    item->Write(first);
+    Check(Reread(selector, first.bytes()) == first.bytes());
+  } catch (const DocumentError&) {
+  }
+  return 0;
+}
