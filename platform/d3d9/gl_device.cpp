@@ -1092,10 +1092,28 @@ void GlDevice::ApplySamplers(UINT stages) {
   }
 }
 
-void GlDevice::ApplyFixedState() {
+bool GlDevice::SourceAlphaIsOne(const FfpKey& key) const {
+  const FfpStageKey& st = key.stage[0];
+  if (st.colorOp == 0 || key.stage[1].colorOp != 0) return false;
+  const bool fromTexture = (st.alphaOp == D3DTOP_SELECTARG1 && st.alphaArg1 == D3DTA_TEXTURE) ||
+                           (st.alphaOp == D3DTOP_SELECTARG2 && st.alphaArg2 == D3DTA_TEXTURE);
+  if (!fromTexture || !st.hasTexture) return false;
+  const GlTexture* t = AsGlTexture(textures_[0].Get());
+  return t && t->format().swizzle[3] == GL_ONE;
+}
+
+void GlDevice::ApplyFixedState(bool sourceOpaque) {
   const auto& rs = state_.render;
   uint64_t& calls = stats_.glStateCalls;
-  const int blend = rs[D3DRS_ALPHABLENDENABLE] ? 1 : 0;
+  // Source-alpha blending of fragments whose alpha is exactly 1 gives the source itself
+  // (s * 1 + d * 0, in every channel): such draws skip the blend and its read of the
+  // target, which costs as much as a full-screen pass on a software rasteriser.
+  const DWORD blendSrc = rs[D3DRS_SRCBLEND], blendDst = rs[D3DRS_DESTBLEND];
+  const bool sourceOver =
+      (blendSrc == D3DBLEND_BOTHSRCALPHA ||
+       (blendSrc == D3DBLEND_SRCALPHA && blendDst == D3DBLEND_INVSRCALPHA)) &&
+      rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD && !rs[D3DRS_SEPARATEALPHABLENDENABLE];
+  const int blend = rs[D3DRS_ALPHABLENDENABLE] && !(sourceOpaque && sourceOver) ? 1 : 0;
   if (applied_.blend != blend) {
     blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
     applied_.blend = blend;
@@ -1248,7 +1266,7 @@ HRESULT GlDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed,
     }
   }
   ApplySamplers(kFfpStages);
-  ApplyFixedState();
+  ApplyFixedState(!effect_ && SourceAlphaIsOne(key));
   if (state_.render[D3DRS_POINTSPRITEENABLE] && type == D3DPT_POINTLIST) {
     glEnable(GL_PROGRAM_POINT_SIZE);
     // Sprites' v runs down the screen; targets are drawn upside down in GL.

@@ -171,7 +171,11 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed, INT baseVertex,
                UINT start);
   bool BindTarget();
-  void ApplyFixedState();
+  // sourceOpaque: the fragments' alpha is exactly 1 (see SourceAlphaIsOne).
+  void ApplyFixedState(bool sourceOpaque);
+  // Whether every fragment of a fixed-function draw with this key has alpha exactly 1:
+  // one stage whose alpha selects a texture that samples alpha as 1.
+  bool SourceAlphaIsOne(const FfpKey& key) const;
   void ApplySamplers(UINT stages);
   void ApplyVertexLayout(GLuint buffer, UINT offset, UINT stride);
   void UploadUniforms(FfpProgram& program);

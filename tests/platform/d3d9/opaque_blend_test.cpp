@@ -1,0 +1,82 @@
+// Source-over blending of fragments whose alpha is exactly one may be left out by the
+// device (it equals drawing without blending); every draw whose alpha may be below one,
+// or whose blend is not source-over, must still blend. Checked on real pixels.
+#include "tests/platform/d3d9/d3d9_fixture.h"
+
+namespace sw::d3d9::testing {
+namespace {
+
+using ::testing::Each;
+
+struct OpaqueBlendCase {
+  const char* name;
+  D3DFORMAT format;
+  DWORD texel;
+  DWORD alphaOp, alphaArg1;
+  bool secondStageHalvesAlpha;
+  DWORD destBlend;
+  DWORD expected;  // over the destination 0xFF2060A0
+};
+
+class OpaqueBlendTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    if (!dev_) return;
+    dev_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  }
+};
+
+TEST_F(OpaqueBlendTest, SourceOverOfOpaqueTexelsEqualsTheTexelAndEverythingElseStillBlends) {
+  constexpr DWORD kHalf = D3DCOLOR_ARGB(0xC0, 0x8F, 0x50, 0x50);  // 0x80FF4000 over the target
+  const OpaqueBlendCase cases[] = {
+      // A format without alpha samples alpha 1, whatever its unused byte holds.
+      {"opaque format", D3DFMT_X8R8G8B8, 0x00FF4000, D3DTOP_SELECTARG1, D3DTA_TEXTURE, false,
+       D3DBLEND_INVSRCALPHA, 0xFFFF4000},
+      {"alpha in the texel", D3DFMT_A8R8G8B8, 0x80FF4000, D3DTOP_SELECTARG1, D3DTA_TEXTURE, false,
+       D3DBLEND_INVSRCALPHA, kHalf},
+      {"opaque texel times half diffuse", D3DFMT_X8R8G8B8, 0x00FF4000, D3DTOP_MODULATE, D3DTA_TEXTURE,
+       false, D3DBLEND_INVSRCALPHA, kHalf},
+      {"complemented opaque alpha", D3DFMT_X8R8G8B8, 0x00FF4000, D3DTOP_SELECTARG1,
+       D3DTA_TEXTURE | D3DTA_COMPLEMENT, false, D3DBLEND_INVSRCALPHA, 0xFF2060A0},
+      {"second stage takes the diffuse alpha", D3DFMT_X8R8G8B8, 0x00FF4000, D3DTOP_SELECTARG1,
+       D3DTA_TEXTURE, true, D3DBLEND_INVSRCALPHA, kHalf},
+      {"additive", D3DFMT_X8R8G8B8, 0x00FF4000, D3DTOP_SELECTARG1, D3DTA_TEXTURE, false, D3DBLEND_ONE,
+       D3DCOLOR_ARGB(0xFF, 0xFF, 0xA0, 0xA0)},
+  };
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DSurface9* surface = nullptr;
+  MakeTarget(8, 8, &target, &surface);
+  dev_->SetRenderTarget(0, surface);
+  for (const OpaqueBlendCase& c : cases) {
+    static DWORD texel;
+    texel = c.texel;
+    IDirect3DTexture9* tex = MakeArgb(1, 1, [](UINT, UINT) { return texel; }, c.format);
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF2060A0, 1.0f, 0);
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev_->SetRenderState(D3DRS_DESTBLEND, c.destBlend);
+    dev_->SetTexture(0, tex);
+    dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, c.alphaArg1);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    dev_->SetTextureStageState(1, D3DTSS_COLOROP, c.secondStageHalvesAlpha ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+    dev_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    dev_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    DrawQuad(0, 0, 8, 8, 0x80FFFFFF);
+    EXPECT_THAT(Read(surface), Each(ColorNear(c.expected, 2))) << c.name;
+    dev_->SetTexture(0, nullptr);
+    tex->Release();
+  }
+  dev_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  surface->Release();
+  target->Release();
+}
+
+}  // namespace
+}  // namespace sw::d3d9::testing
