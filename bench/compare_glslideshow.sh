@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# Side by side on one Xvfb screen of 1920x1080: CPU use of the saver (full screen, its
-# embedded scene) and of Debian's glslideshow showing the same four landscapes, each for
-# the same wall time. Installs xscreensaver-gl when missing (as root).
+# Side by side on one Xvfb screen of 1920x1080: CPU time per presented frame of the saver
+# (full screen, its embedded scene: the four landscapes) and of Debian's glslideshow
+# showing the same four pictures, at the same frame rate, each for the same wall time.
+#
+# Frames are counted, not assumed:
+#  - the saver: runs of a fixed number of frames (SCENEWEAVER_FRAMES); the difference of
+#    a short and a long run gives its steady rate and CPU per frame without start-up;
+#  - glslideshow: its eglSwapBuffers calls, counted by bench/swap_counter.c (preloaded);
+#    the difference of a short and a long run again leaves start-up out.
+# glslideshow's -delay (microseconds slept after each frame) is set so that its rate
+# matches the saver's measured one; both rates are printed.
+# Music plays into a clock-synchronised fakesink: decoded at the speed it would be heard.
+# Installs xscreensaver-gl when missing (as root).
 # Usage: bench/compare_glslideshow.sh [build dir] [seconds]
 set -euo pipefail
 build=${1:-build}
 secs=${2:-30}
+here=$(cd "$(dirname "$0")" && pwd)
+exe=$build/host/emberleaf
 gl=/usr/libexec/xscreensaver/glslideshow
+[ -x "$exe" ] || { echo "no $exe; build first" >&2; exit 1; }
 if [ ! -x "$gl" ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     xscreensaver-gl xscreensaver-data >/dev/null
 fi
 tmp=$(mktemp -d)
-cleanup() { kill "$xvfb" 2>/dev/null || true; rm -rf "$tmp"; }
+xvfb=
+cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$tmp"; }
 trap cleanup EXIT
+cc -O2 -shared -fPIC -o "$tmp/swap_counter.so" "$here/swap_counter.c" -ldl
 Xvfb :97 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
@@ -23,18 +38,55 @@ cp "$build"/assets/pictures/landscape_*.png "$tmp/pictures/"
 printf 'imageDirectory:\t%s\ngrabDesktopImages:\tFalse\nchooseRandomImages:\tTrue\n' \
   "$tmp/pictures" >"$tmp/.xscreensaver"
 
-measure() {  # name, command...
-  local name=$1; shift
-  /usr/bin/time -q -f "%U %S %e %M" -o "$tmp/t" timeout -s TERM "$secs" "$@" >/dev/null 2>&1 || true
-  read -r u s e m <"$tmp/t"
-  awk -v n="$name" -v u="$u" -v s="$s" -v e="$e" -v m="$m" \
-    'BEGIN { printf "%-12s CPU %.2f s in %.1f s wall = %.0f%% of one core, peak %.0f MiB\n", n, u + s, e, (u + s) * 100 / e, m / 1024 }'
-  awk -v u="$u" -v s="$s" -v e="$e" 'BEGIN { print (u + s) / e }' >"$tmp/$name.cpu"
+# run <name> <timeout s> command... : leaves "cpu_s wall_s peak_kib" in $tmp/<name>
+run() {
+  local name=$1 limit=$2; shift 2
+  /usr/bin/time -q -f "%U %S %e %M" -o "$tmp/t" timeout -s TERM "$limit" "$@" >/dev/null 2>&1 || true
+  awk '{ printf "%.3f %.3f %d\n", $1 + $2, $3, $4 }' "$tmp/t" >"$tmp/$name"
 }
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SCENEWEAVER_AUDIO_SINK=fakesink \
-  measure emberleaf "$build/host/emberleaf" /s
-# GLSLIDESHOW_DELAY (microseconds between frames) sets its frame rate near the saver's.
-measure glslideshow "$gl" -root -duration 16 -pan 16 -fade 2 -zoom 75 \
-  ${GLSLIDESHOW_DELAY:+-delay "$GLSLIDESHOW_DELAY"}
-awk -v a="$(cat "$tmp/emberleaf.cpu")" -v b="$(cat "$tmp/glslideshow.cpu")" \
-  'BEGIN { if (b > 0) printf "ratio emberleaf / glslideshow CPU: %.2f\n", a / b }'
+field() { awk -v k="$2" '{ print $k }' "$tmp/$1"; }
+
+saver() {  # <name> <frames>
+  run "$1" 600 env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+    SCENEWEAVER_AUDIO_SINK="fakesink sync=true" SCENEWEAVER_FRAMES="$2" "$exe" /s
+}
+slideshow() {  # <name> <seconds> <delay us>
+  rm -f "$tmp/swaps"
+  run "$1" "$2" env LD_PRELOAD="$tmp/swap_counter.so" SWAP_COUNT_FILE="$tmp/swaps" \
+    "$gl" -root -duration 16 -pan 16 -fade 2 -zoom 75 -delay "$3"
+  local n=0
+  [ -s "$tmp/swaps" ] && n=$(tr -d ' \n' <"$tmp/swaps")
+  echo "$n" >"$tmp/$1.frames"
+}
+
+# The saver: start-up plus 20 frames, then a probe of 100 more frames for its rate, then
+# a run lasting about $secs seconds beyond the start-up.
+saver s0 20
+saver s1 120
+rate=$(awk -v a="$(field s0 2)" -v b="$(field s1 2)" 'BEGIN { print (b > a) ? 100 / (b - a) : 20 }')
+long=$(awk -v r="$rate" -v s="$secs" 'BEGIN { printf "%d", r * s }')
+saver s2 $((20 + long))
+read -r srate scpu <<<"$(awk -v c0="$(field s0 1)" -v w0="$(field s0 2)" -v c2="$(field s2 1)" \
+  -v w2="$(field s2 2)" -v n="$long" 'BEGIN { printf "%.2f %.2f", n / (w2 - w0), (c2 - c0) * 1000 / n }')"
+
+# glslideshow: first with the delay of the saver's whole frame period, to learn its own
+# drawing time, then with the delay that leaves the saver's rate.
+slideshow g0 8 "$(awk -v r="$srate" 'BEGIN { printf "%d", 1e6 / r }')"
+n0=$(cat "$tmp/g0.frames")
+delay=$(awk -v r="$srate" -v n="$n0" -v w="$(field g0 2)" -v d0="$(awk -v r="$srate" 'BEGIN { printf "%d", 1e6 / r }')" \
+  'BEGIN { own = (n > 0) ? w * 1e6 / n - d0 : 0; if (own < 0) own = 0; d = 1e6 / r - own; if (d < 0) d = 0; printf "%d", d }')
+slideshow g1 8 "$delay"
+slideshow g2 $((secs + 8)) "$delay"
+n1=$(cat "$tmp/g1.frames") n2=$(cat "$tmp/g2.frames")
+if [ "$n2" -le "$n1" ]; then
+  echo "glslideshow presented no counted frames (eglSwapBuffers not reached)" >&2
+  exit 1
+fi
+read -r grate gcpu <<<"$(awk -v c1="$(field g1 1)" -v w1="$(field g1 2)" -v c2="$(field g2 1)" \
+  -v w2="$(field g2 2)" -v n="$((n2 - n1))" 'BEGIN { printf "%.2f %.2f", n / (w2 - w1), (c2 - c1) * 1000 / n }')"
+
+printf 'emberleaf    %6.2f frames/s, CPU %6.2f ms per frame (%d frames, %.1f s), peak %d MiB\n' \
+  "$srate" "$scpu" "$long" "$(field s2 2)" "$(( $(field s2 3) / 1024 ))"
+printf 'glslideshow  %6.2f frames/s, CPU %6.2f ms per frame (%d frames, %.1f s, -delay %d), peak %d MiB\n' \
+  "$grate" "$gcpu" "$((n2 - n1))" "$(field g2 2)" "$delay" "$(( $(field g2 3) / 1024 ))"
+awk -v a="$scpu" -v b="$gcpu" 'BEGIN { if (b > 0) printf "ratio emberleaf / glslideshow CPU per frame: %.2f\n", a / b }'
