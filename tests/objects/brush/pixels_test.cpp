@@ -3,6 +3,7 @@
 // effect clock; no pattern or no effect leaves the picture as it was.
 #include <memory>
 
+#include "document/DS_IOF_W.h"
 #include "objects/DS_PatternBrush.h"
 #include "render/ResourceTextures.h"
 #include "tests/objects/screenfx/pixel_fixture.h"
@@ -97,11 +98,14 @@ TEST_F(PatternBrushPixels, PatternKeepsItsPixelSizeMirroredAndZoomedAsAsked) {
 }
 
 TEST_F(PatternBrushPixels, FramesOfThePatternFollowTheEffectClock) {
-  std::vector<DocResource> frames;
-  for (std::uint32_t colour : {0xFFFF0000u, 0xFF00FF00u}) {
+  std::vector<DocResource> frames(2);
+  frames[0] = DocResource(u"red.tga");
+  frames[1] = DocResource(u"green.tga");
+  const std::uint32_t colours[2] = {0xFFFF0000u, 0xFF00FF00u};
+  for (int i = 0; i < 2; ++i) {
+    const std::uint32_t colour = colours[i];
     const scene_test::Bytes tga = scene_test::Tga(8, 8, [colour](int, int) { return colour; });
-    frames.emplace_back(colour == 0xFFFF0000u ? u"red.tga" : u"green.tga");
-    frames.back().SetData(tga.size(), tga.data());
+    frames[i].SetData(tga.size(), tga.data());
   }
   auto fx = std::make_unique<DS_PatternBrush>();
   fx->pattern = manager_->AddImageFrames(frames, {0.1f, 0.2f});
@@ -110,6 +114,22 @@ TEST_F(PatternBrushPixels, FramesOfThePatternFollowTheEffectClock) {
   EXPECT_EQ(Rgb(At(Frame(0.15f), 32, 24)), 0x00FF00u);
   EXPECT_EQ(Rgb(At(Frame(0.3f), 32, 24)), 0x00FF00u);
   EXPECT_EQ(Rgb(At(Frame(0.4f), 32, 24)), 0xFF0000u);
+}
+
+TEST_F(PatternBrushPixels, WritingKeepsThePatternFramesForTheDocument) {
+  std::vector<DocResource> frames(2);
+  const scene_test::Bytes tga = scene_test::Tga(8, 8, [](int, int) { return 0xFF808080u; });
+  frames[0] = DocResource(u"a.tga");
+  frames[1] = DocResource(u"b.tga");
+  for (DocResource& f : frames) f.SetData(tga.size(), tga.data());
+  DS_PatternBrushC fx;
+  fx.pattern = manager_->AddImageFrames(frames, {0.25f, 0.5f});
+  fx.FetchPattern();
+  DS_IOF_W w;
+  fx.Write(w);
+  const FileKey& key = fx.pattern.GetKey();
+  EXPECT_EQ(manager_->maps().imageRecords[key].size(), 2u);
+  EXPECT_EQ(manager_->maps().frameTimes[key], (std::vector<float>{0.25f, 0.5f}));
 }
 
 TEST_F(PatternBrushPixels, NoPatternOrNoEffectLeavesThePicture) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <numbers>
 
+#include "document/DS_IOF_W.h"
 #include "objects/DS_WaterFX.h"
 #include "render/ResourceTextures.h"
 #include "tests/objects/screenfx/pixel_fixture.h"
@@ -114,6 +115,13 @@ TEST_F(WaterPixels, RipplingBumpDistortsStripesAndMovesThemOverTime) {
     }
   EXPECT_GT(distorted, static_cast<int>(kW * kH / 10));
   EXPECT_GT(moved, static_cast<int>(kW * kH / 20));
+}
+
+TEST_F(WaterPixels, WritingKeepsTheBumpPictureForTheDocument) {
+  auto fx = FlatWater(20);
+  DS_IOF_W w;
+  fx->Write(w);
+  EXPECT_EQ(manager_->maps().imageRecords[fx->bumpMap.GetKey()].size(), 1u);
 }
 
 TEST_F(WaterPixels, MissingBumpPictureOrEffectDrawsCleanly) {
