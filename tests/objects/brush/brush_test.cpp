@@ -78,7 +78,8 @@ TEST(PatternBrushRecords, BothRecordsReadBackWhatTheyWrote) {
   DS_PatternBrushC wrapped;
   SetFields(plain);
   SetFields(wrapped);
-  for (const DS_PatternBrush* fx : {static_cast<const DS_PatternBrush*>(&plain), static_cast<const DS_PatternBrush*>(&wrapped)}) {
+  const DS_PatternBrush* const both[] = {&plain, &wrapped};
+  for (const DS_PatternBrush* fx : both) {
     const bool isWrapped = fx == &wrapped;
     SCOPED_TRACE(isWrapped ? "DS_PatternBrushC" : "DS_PatternBrush");
     const Bytes bytes = Written(*fx);
