@@ -1,8 +1,43 @@
 // The object-description registry and its registration list (see LightRegistry.cpp for
 // the form).
 #include "document/ObjectRegistries.h"
+#include "objects/DS_3D_in_2D_array_Constructor.h"
+#include "objects/DS_BackgroundCopy.h"
+#include "objects/DS_BirdConstructor.h"
+#include "objects/DS_ClockConstructor.h"
+#include "objects/DS_FishConstructor.h"
+#include "objects/DS_FlowConstructor.h"
+#include "objects/DS_FogConstructor.h"
+#include "objects/DS_GhostConstructor.h"
+#include "objects/DS_GodRayConstructor.h"
+#include "objects/DS_GrassConstructor.h"
+#include "objects/DS_LightFX.h"
+#include "objects/DS_LightingConstructor.h"
+#include "objects/DS_MoveFX.h"
+#include "objects/DS_RainConstructor.h"
+#include "objects/DS_SparkleConstructor.h"
+#include "objects/DS_WavesFX.h"
+#include "sound/DS_WAV_Constructor.h"
 
-void RegisterConstructorClasses(ConstructorRegistry&) {}
+void RegisterConstructorClasses(ConstructorRegistry& registry) {
+  registry.Add<DS_GodRayConstructor>(u"DS_GodRayConstructor");
+  registry.Add<DS_SparkleConstructor>(u"DS_SparkleConstructor");
+  registry.Add<DS_FlowConstructor>(u"DS_FlowConstructor");
+  registry.Add<DS_FishConstructor>(u"DS_FishConstructor");
+  registry.Add<DS_GhostConstructor>(u"DS_GhostConstructor");
+  registry.Add<DS_FogConstructor>(u"DS_FogConstructor");
+  registry.Add<DS_LightingConstructor>(u"DS_LightingConstructor");
+  registry.Add<DS_GrassConstructor>(u"DS_GrassConstructor");
+  registry.Add<DS_RainConstructor>(u"DS_RainConstructor");
+  registry.Add<DS_BirdConstructor>(u"DS_BirdConstructor");
+  registry.Add<DS_ClockConstructor>(u"DS_ClockConstructor");
+  registry.Add<DS_BackgroundCopy>(u"DS_BackgroundCopy");
+  registry.Add<DS_WavesFX>(u"DS_WavesFX");
+  registry.Add<DS_LightFX>(u"DS_LightFX");
+  registry.Add<DS_MoveFX>(u"DS_MoveFX");
+  registry.Add<DS_3D_in_2D_array_Constructor>(u"DS_3D_in_2D_array_Constructor");
+  registry.Add<DS_WAV_Constructor>(u"DS_WAV_Constructor");
+}
 
 ConstructorRegistry& GetConstructorReaderRegistry() {
   static ConstructorRegistry registry(&RegisterConstructorClasses);
