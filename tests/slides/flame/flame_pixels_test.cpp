@@ -113,6 +113,29 @@ TEST_F(FlamePixels, SwitchedOffOrWithoutAnEffectThePictureIsPlain) {
   }
 }
 
+TEST_F(FlamePixels, FitModePlacesThePictureBetweenBlackBars) {
+  if (!Opened()) GTEST_SKIP();
+  MakeSlide(Quadrants, {}, MakeLight(false, 1000));
+  // A 64 x 24 picture of four quadrants fitted to the 64 x 48 back buffer (rows 12 to 36).
+  const auto wide = scene_test::Tga(64, 24, [](int x, int y) { return Quadrants(x, y * 2); });
+  DocResource record(u"wide.tga");
+  record.SetData(wide.size(), wide.data());
+  Light().imageLink = manager_->AddImageResource(record);
+  Light().ReloadImage();
+  EXPECT_FLOAT_EQ(Light().flameEffect.aspect, 0.375f);
+  slide_->SetViewSize(64, 48);
+  slide_->SetLayoutMode(kPicFit);
+  slide_->Activate();
+  const auto px = Frame(0.2f);
+  const struct {
+    UINT x, y;
+    std::uint32_t rgb;
+  } want[] = {{16, 15, 0xFF0000}, {48, 15, 0x00FF00}, {16, 33, 0x0000FF}, {48, 33, 0xFFFFFF},
+              {16, 4, 0x000000}, {48, 44, 0x000000}};
+  for (const auto& w : want)
+    EXPECT_TRUE(Near(Rgb(At(px, w.x, w.y)), w.rgb, 4)) << w.x << "," << w.y << ": " << std::hex << At(px, w.x, w.y);
+}
+
 TEST_F(FlamePixels, DeviceResetGivesTheSameShimmer) {
   if (!Opened()) GTEST_SKIP();
   MakeSlide(Quadrants, {}, MakeLight(true, 1000));
