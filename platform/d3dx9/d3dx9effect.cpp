@@ -256,7 +256,18 @@ class Effect final : public ComObject<ID3DXEffect> {
     return D3D_OK;
   }
 
-  HRESULT OnLostDevice() override { return D3D_OK; }
+  // A texture parameter holding a default-pool texture (a render target the caller bound,
+  // such as the picture drawn so far) lets go of it, so the device can be reset; the
+  // caller binds its targets again before the next draw.
+  HRESULT OnLostDevice() override {
+    for (auto& t : textures_) {
+      if (!t || t->GetType() != D3DRTYPE_TEXTURE) continue;
+      D3DSURFACE_DESC desc{};
+      if (static_cast<IDirect3DTexture9*>(t.Get())->GetLevelDesc(0, &desc) == D3D_OK && desc.Pool == D3DPOOL_DEFAULT)
+        t = nullptr;
+    }
+    return D3D_OK;
+  }
   HRESULT OnResetDevice() override { return D3D_OK; }
   HRESULT GetDevice(IDirect3DDevice9** device) override {
     if (!device) return D3DERR_INVALIDCALL;

@@ -330,6 +330,29 @@ TEST_F(EffectTest, TextureParameterSamplesWithThePassSamplerStates) {
   EXPECT_THAT(Read(), Each(0xFF000000u));
 }
 
+// A render target bound to a texture parameter would keep the device from being reset;
+// losing the device lets go of it, while a managed texture stays bound.
+TEST_F(EffectTest, LosingTheDeviceReleasesBoundRenderTargetsOnly) {
+  EffectPtr fx = Make(kTextureEffect);
+  ASSERT_TRUE(fx);
+  IDirect3DTexture9* target = nullptr;
+  ASSERT_EQ(dev_->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+            D3D_OK);
+  ASSERT_EQ(fx->SetTexture("Picture", target), D3D_OK);
+  target->Release();
+  EXPECT_NE(dev_->Reset(&pp_), D3D_OK);
+  EXPECT_EQ(fx->OnLostDevice(), D3D_OK);
+  EXPECT_EQ(dev_->Reset(&pp_), D3D_OK);
+
+  IDirect3DTexture9* managed = MakeArgb(2, 2, [](UINT, UINT) -> DWORD { return 0xFFFF0000; });
+  ASSERT_EQ(fx->SetTexture("Picture", managed), D3D_OK);
+  managed->Release();
+  EXPECT_EQ(fx->OnLostDevice(), D3D_OK);
+  fx->SetTechnique("Clamp");
+  Run(fx.get());
+  EXPECT_EQ(At(Read(), 5, 5), 0xFFFF0000u);
+}
+
 struct XyzTex {
   float x, y, z, u, v;
 };
