@@ -22,10 +22,6 @@
 
 namespace {
 
-// A discharge remakes its whole bolt for every segment it creates; a few hundred
-// segments keep one input fast.
-constexpr unsigned kMaxBoltSegments = 256;
-
 void Check(bool ok) {
   if (!ok) std::abort();
 }
@@ -73,8 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   back->Write(second);
   Check(second.bytes() == first.bytes());
 
-  if (auto* bolt = dynamic_cast<DS_DischargeFXConstructor*>(d.get()); bolt && bolt->count.Get() > kMaxBoltSegments)
-    return 0;
   std::unique_ptr<DS_ABObj> object = d->CreateABObj();
   object->Activate();
   for (float t : {0.0f, 0.1f, 0.5f, 0.3f, 0.45f}) object->Update(t);

@@ -14,6 +14,25 @@ namespace {
 
 float Random01() { return static_cast<float>(rand()) / 32767.0f; }
 
+// The generator's draws for one path of n points: two for every segment but the last.
+std::uint64_t DrawsPerPath(std::size_t n) { return n == 0 ? 0 : 2 * (static_cast<std::uint64_t>(n) - 1); }
+
+// Moves the generator past n draws at once: the step x -> a x + c (mod 2^32) composed
+// with itself by squaring.
+void SkipRandDraws(std::uint64_t n) {
+  std::uint32_t a = 214013u, c = 2531011u;  // one step
+  std::uint32_t ja = 1u, jc = 0u;           // the jump so far
+  for (; n != 0; n >>= 1) {
+    if (n & 1u) {
+      ja = a * ja;
+      jc = a * jc + c;
+    }
+    c = a * c + c;
+    a = a * a;
+  }
+  ms_srand(ja * ms_randstate() + jc);
+}
+
 BoltPoint Between(const BoltPoint& a, const BoltPoint& b, float t) {
   BoltPoint m;
   m.position = a.position + (b.position - a.position) * t;
@@ -44,7 +63,10 @@ DS_DischargeFXConstructor::DS_DischargeFXConstructor(const DS_DischargeFXConstru
       previousPath(o.previousPath),
       nextPath(o.nextPath),
       segmentIndex(o.segmentIndex),
-      lastPathTime(o.lastPathTime) {}
+      lastPathTime(o.lastPathTime),
+      pathsOwed(o.pathsOwed),
+      owedSeed(o.owedSeed),
+      owedSize(o.owedSize) {}
 
 DS_DischargeFXConstructor::~DS_DischargeFXConstructor() = default;
 
@@ -71,6 +93,7 @@ void DS_DischargeFXConstructor::ReadFields(DS_IOF_Virtual& stream, std::uint32_t
 }
 
 void DS_DischargeFXConstructor::LoadEffect() {
+  SettlePaths();
   picture.SetKey(FileKey{u"common_res.dll", pictureChoice.Get() != 0 ? kSharpBoltId : kSoftBoltId});
   DS_GlowEffectCtrl::LoadEffect();
 }
@@ -105,14 +128,26 @@ void DS_DischargeFXConstructor::GeneratePath(std::vector<BoltPoint>& path) const
 
 void DS_DischargeFXConstructor::InitParticle(ParticleRecord&) {
   // A segment per particle; the geometry never holds more particles than sprites.
-  const std::size_t n = std::min<std::size_t>(count.Get(), kMaxSprites);
-  previousPath.assign(n, BoltPoint{});
-  nextPath.assign(n, BoltPoint{});
+  owedSize = std::min<std::size_t>(count.Get(), kMaxSprites);
+  owedSeed = ms_randstate();
+  pathsOwed = true;
+  SkipRandDraws(2 * DrawsPerPath(owedSize));
+}
+
+void DS_DischargeFXConstructor::SettlePaths() {
+  if (!pathsOwed) return;
+  pathsOwed = false;
+  const unsigned resume = ms_randstate();
+  ms_srand(owedSeed);
+  previousPath.assign(owedSize, BoltPoint{});
+  nextPath.assign(owedSize, BoltPoint{});
   GeneratePath(previousPath);
   GeneratePath(nextPath);
+  ms_srand(resume);
 }
 
 void DS_DischargeFXConstructor::OnFrame() {
+  SettlePaths();
   segmentIndex = 0;
   if (localTime - lastPathTime > kPathInterval) {
     lastPathTime = localTime;
@@ -122,6 +157,7 @@ void DS_DischargeFXConstructor::OnFrame() {
 }
 
 void DS_DischargeFXConstructor::UpdateParticle(ParticleRecord& p) {
+  SettlePaths();
   const float t = (localTime - lastPathTime) * morph.scaled();
   const auto i = static_cast<std::size_t>(segmentIndex);
   // Surplus particles (after the count went down) have no segment and stay where they are.

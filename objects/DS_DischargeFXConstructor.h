@@ -42,13 +42,19 @@ class DS_DischargeFXConstructor : public DS_GlowEffectCtrl {
 
   void Write(DS_IOF_Virtual& stream) const override;
   DS_DischargeFXConstructor* Clone() const override { return new DS_DischargeFXConstructor(*this); }
-  // The effect, the bolt picture chosen by picture choice, then both textures.
+  // The owed paths (the render object's particles have just been made), the effect, the
+  // bolt picture chosen by picture choice, then both textures.
   void LoadEffect() override;
   // Starts the segment count again; every tenth of local time the next path becomes the
   // previous one and a new next path is made.
   void OnFrame() override;
-  // Both paths sized to the particle count and made anew.
+  // Both paths sized to the particle count and made anew. Every particle made remakes
+  // them, so only the last particle's paths are ever seen: the paths are owed (the
+  // generator moves past their draws at once) and made by SettlePaths from the same draws
+  // before anything looks at them. A bolt of n segments thus costs n, not n x n.
   void InitParticle(ParticleRecord& particle) override;
+  // Makes the owed paths from the draws kept for them; the generator stays where it is.
+  void SettlePaths();
   // Places the particle whose turn it is on its segment of the morphing bolt.
   void UpdateParticle(ParticleRecord& particle) override;
 
@@ -70,4 +76,9 @@ class DS_DischargeFXConstructor : public DS_GlowEffectCtrl {
   std::vector<BoltPoint> nextPath;
   int segmentIndex = 0;
   float lastPathTime = 0.0f;
+  // Paths owed by the last InitParticle: their size and the generator state their draws
+  // start from.
+  bool pathsOwed = false;
+  unsigned owedSeed = 0;
+  std::size_t owedSize = 0;
 };

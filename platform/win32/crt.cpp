@@ -18,6 +18,8 @@ int ms_rand() {
 
 void ms_srand(unsigned seed) { g_state.store(seed, std::memory_order_relaxed); }
 
+unsigned ms_randstate() { return g_state.load(std::memory_order_relaxed); }
+
 void ResetRandForTesting() { ms_srand(1); }
 
 // Our programs' rand and srand (see crt.h): hidden, so only code linked into the

@@ -23,6 +23,8 @@ inline constexpr int kMsRandMax = 32767;
 
 int ms_rand();
 void ms_srand(unsigned seed);
+// The generator's state: ms_srand(ms_randstate()) later continues the sequence from here.
+unsigned ms_randstate();
 void ResetRandForTesting();
 
 // Case and digit tests per UTF-16 unit, ASCII only: 'A'-'Z' lower to 'a'-'z', every other

@@ -100,6 +100,38 @@ TEST(BoltPath, ShearDrawsInOrder) {
   EXPECT_EQ(rand(), 6334);
 }
 
+TEST(BoltPath, PathsOfNewSegmentsComeFromTheirOwnDraws) {
+  // Each new segment remakes both paths; the paths are made when first needed, from the
+  // draws of the last segment made, and the generator goes on as if they had been made
+  // at once.
+  for (unsigned count : {1u, 2u, 6u}) {
+    SCOPED_TRACE(count);
+    ParticleEnv env;
+    auto eager = Bolt({0, 0, 0}, {90, 40, 0}, 80);
+    rand();  // something drawn before
+    std::vector<BoltPoint> previous(count), next(count);
+    eager.GeneratePath(previous);
+    eager.GeneratePath(next);
+    const int after = rand();
+
+    ResetRandForTesting();
+    auto owed = Bolt({0, 0, 0}, {90, 40, 0}, 80);
+    owed.count.SetRaw(count);
+    ParticleRecord p;
+    owed.InitParticle(p);  // a first segment: its paths are replaced by the next ones
+    ResetRandForTesting();
+    rand();
+    owed.InitParticle(p);
+    EXPECT_EQ(rand(), after);
+    owed.SettlePaths();
+    ASSERT_EQ(owed.nextPath.size(), count);
+    for (unsigned i = 0; i < count; ++i) {
+      EXPECT_EQ(owed.previousPath[i].position, previous[i].position) << i;
+      EXPECT_EQ(owed.nextPath[i].direction, next[i].direction) << i;
+    }
+  }
+}
+
 class DischargeObject : public ::testing::Test {
  protected:
   // A discharge of count segments from (0, 100) to (200, 100), made as a slide makes it.
@@ -215,8 +247,8 @@ TEST_F(DischargeObject, CountChangesKeepEveryLookupInsideThePaths) {
   obj_->Update(0.05f);  // five particles, two drawn
   Owner().count.Set(9);
   EXPECT_EQ(obj_->particles.size(), 9u);
-  EXPECT_EQ(Owner().nextPath.size(), 9u);
   obj_->Update(0.1f);
+  EXPECT_EQ(Owner().nextPath.size(), 9u);
   EXPECT_EQ(Owner().segmentIndex, 9);
   EXPECT_EQ(Particle(8).uEnd, 1.0f);
 }

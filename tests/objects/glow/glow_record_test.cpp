@@ -155,7 +155,11 @@ TEST(DischargeRecord, CloneKeepsValuesAndPaths) {
   d.InitParticle(p);
   d.lastPathTime = 0.7f;
   d.strength.Set(30);
+  // A clone made while the paths are owed makes the same paths.
   std::unique_ptr<DS_DischargeFXConstructor> c(d.Clone());
+  rand();
+  d.SettlePaths();
+  c->SettlePaths();
   ASSERT_EQ(c->nextPath.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(c->nextPath[i].position, d.nextPath[i].position);
