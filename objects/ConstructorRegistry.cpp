@@ -4,9 +4,14 @@
 #include "objects/DS_3D_in_2D_array_Constructor.h"
 #include "objects/DS_BackgroundCopy.h"
 #include "objects/DS_BirdConstructor.h"
+#include "objects/DS_ButterflyConstructor.h"
 #include "objects/DS_ClockConstructor.h"
+#include "objects/DS_DischargeConstructor.h"
+#include "objects/DS_DischargeFXConstructor.h"
+#include "objects/DS_FireFX.h"
 #include "objects/DS_FishConstructor.h"
 #include "objects/DS_FlowConstructor.h"
+#include "objects/DS_FlowerConstructor.h"
 #include "objects/DS_FogConstructor.h"
 #include "objects/DS_GhostConstructor.h"
 #include "objects/DS_GodRayConstructor.h"
@@ -14,8 +19,11 @@
 #include "objects/DS_LightFX.h"
 #include "objects/DS_LightingConstructor.h"
 #include "objects/DS_MoveFX.h"
+#include "objects/DS_PatternBrush.h"
 #include "objects/DS_RainConstructor.h"
 #include "objects/DS_SparkleConstructor.h"
+#include "objects/DS_StatObjConstructor.h"
+#include "objects/DS_WaterFX.h"
 #include "objects/DS_WavesFX.h"
 #include "sound/DS_WAV_Constructor.h"
 
@@ -29,12 +37,21 @@ void RegisterConstructorClasses(ConstructorRegistry& registry) {
   registry.Add<DS_LightingConstructor>(u"DS_LightingConstructor");
   registry.Add<DS_GrassConstructor>(u"DS_GrassConstructor");
   registry.Add<DS_RainConstructor>(u"DS_RainConstructor");
+  registry.Add<DS_StatObjConstructor>(u"DS_StatObjConstructor");
+  registry.Add<DS_FlowerConstructor>(u"DS_FlowerConstructor");
   registry.Add<DS_BirdConstructor>(u"DS_BirdConstructor");
+  registry.Add<DS_DischargeConstructor>(u"DS_DischargeConstructor");
+  registry.Add<DS_DischargeFXConstructor>(u"DS_DischargeFXConstructor");
+  registry.Add<DS_ButterflyConstructor>(u"DS_ButterflyConstructor");
   registry.Add<DS_ClockConstructor>(u"DS_ClockConstructor");
   registry.Add<DS_BackgroundCopy>(u"DS_BackgroundCopy");
   registry.Add<DS_WavesFX>(u"DS_WavesFX");
   registry.Add<DS_LightFX>(u"DS_LightFX");
+  registry.Add<DS_PatternBrush>(u"DS_PatternBrush");
+  registry.Add<DS_PatternBrushC>(u"DS_PatternBrushC");
+  registry.Add<DS_WaterFX>(u"DS_WaterFX");
   registry.Add<DS_MoveFX>(u"DS_MoveFX");
+  registry.Add<DS_FireFX>(u"DS_FireFX");
   registry.Add<DS_3D_in_2D_array_Constructor>(u"DS_3D_in_2D_array_Constructor");
   registry.Add<DS_WAV_Constructor>(u"DS_WAV_Constructor");
 }

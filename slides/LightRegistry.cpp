@@ -3,6 +3,7 @@
 // class provides a default constructor and ReadFields(stream, version).
 #include "document/ObjectRegistries.h"
 #include "slides/DS_2D_Light.h"
+#include "slides/DS_FlameLight.h"
 #include "slides/DS_GlassBallLight.h"
 #include "slides/DS_MatrixCodeLight.h"
 #include "slides/DS_WaterRingLight.h"
@@ -11,6 +12,7 @@
 
 void RegisterLightClasses(LightRegistry& registry) {
   registry.Add<DS_2D_Light>(u"DS_2D_Light");
+  registry.Add<DS_FlameLight>(u"DS_FlameLight");
   registry.Add<DS_GlassBallLight>(u"DS_GlassBallLight");
   registry.Add<DS_MatrixCodeLight>(u"DS_MatrixCodeLight");
   registry.Add<FakeUndervater>(u"FakeUndervater");

@@ -20,16 +20,10 @@ namespace {
 
 TEST(ObjectRegistries, ListEveryRegisteredName) {
   EXPECT_EQ(GetLightReaderRegistry().Names(),
-            (std::vector<std::u16string>{u"DS_2D_Light", u"DS_GlassBallLight", u"DS_MatrixCodeLight",
-                                         u"FakeUndervater", u"FakeLake2D", u"DS_WaterRingLight"}));
+            (std::vector<std::u16string>{u"DS_2D_Light", u"DS_FlameLight", u"DS_GlassBallLight", u"DS_MatrixCodeLight", u"FakeUndervater", u"FakeLake2D", u"DS_WaterRingLight"}));
   EXPECT_EQ(GetSlideReaderRegistry().Names(), std::vector<std::u16string>{u"DS_SlideContainer"});
   EXPECT_EQ(GetConstructorReaderRegistry().Names(),
-            (std::vector<std::u16string>{u"DS_GodRayConstructor", u"DS_SparkleConstructor", u"DS_FlowConstructor",
-                                         u"DS_FishConstructor", u"DS_GhostConstructor", u"DS_FogConstructor",
-                                         u"DS_LightingConstructor", u"DS_GrassConstructor", u"DS_RainConstructor",
-                                         u"DS_BirdConstructor", u"DS_ClockConstructor", u"DS_BackgroundCopy",
-                                         u"DS_WavesFX", u"DS_LightFX", u"DS_MoveFX",
-                                         u"DS_3D_in_2D_array_Constructor", u"DS_WAV_Constructor"}));
+            (std::vector<std::u16string>{u"DS_GodRayConstructor", u"DS_SparkleConstructor", u"DS_FlowConstructor", u"DS_FishConstructor", u"DS_GhostConstructor", u"DS_FogConstructor", u"DS_LightingConstructor", u"DS_GrassConstructor", u"DS_RainConstructor", u"DS_StatObjConstructor", u"DS_FlowerConstructor", u"DS_BirdConstructor", u"DS_DischargeConstructor", u"DS_DischargeFXConstructor", u"DS_ButterflyConstructor", u"DS_ClockConstructor", u"DS_BackgroundCopy", u"DS_WavesFX", u"DS_LightFX", u"DS_PatternBrush", u"DS_PatternBrushC", u"DS_WaterFX", u"DS_MoveFX", u"DS_FireFX", u"DS_3D_in_2D_array_Constructor", u"DS_WAV_Constructor"}));
   EXPECT_EQ(&GetConstructorReaderRegistry(), &GetConstructorReaderRegistry());
 }
 
