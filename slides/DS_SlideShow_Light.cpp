@@ -5,6 +5,7 @@
 #include "slides/DS_2D_Light.h"
 #include "render/D3DHelpers.h"
 #include "render/ScreenQuad.h"
+#include "render/ScreenViewMapping.h"
 
 namespace {
 // The smallest slide record: an empty class name (4 bytes) and the version.
@@ -73,6 +74,7 @@ void DS_SlideShow_Light::ActivateCurrent() {
   DS_SlideContainer* slide = currentSlide.get();
   if (!slide) return;
   const D3DSURFACE_DESC backBuffer = GetBackBufferDesc();
+  if (picturePosition_ >= 0) TheScreenViewMapping->mode = picturePosition_;
   if (backBuffer.Width != 0)
     slide->SetViewSize(static_cast<int>(backBuffer.Width), static_cast<int>(backBuffer.Height));
   slide->StartCameraAnimation();
@@ -103,6 +105,7 @@ int DS_SlideShow_Light::RestoreDeviceResources() {
 }
 
 void DS_SlideShow_Light::SetPicturePosition(int mode) {
+  picturePosition_ = mode;
   for (const auto& slide : slides)
     if (slide) slide->SetLayoutMode(mode);
 }

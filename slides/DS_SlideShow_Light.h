@@ -66,4 +66,7 @@ class DS_SlideShow_Light : public DS_IOF_Item {
 
   SlideSchedule schedule_;
   float overlayAlpha_ = 0.0f;
+  // The placement last set for every slide; -1 before any. A light may leave another
+  // placement in the shared view mapping, so each slide starts from this one.
+  int picturePosition_ = -1;
 };
