@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     meshgen::Mesh (*build)();
   } meshes[] = {{"butterfly_body.x", "Body", meshgen::ButterflyBody},
                 {"butterfly_wing.x", "Wing", meshgen::ButterflyWing},
-                {"clock.x", "Clock", meshgen::Clock}};
+                {"clock.x", "Clock", meshgen::Clock},
+                {"leaf.x", "Leaf", meshgen::Leaf}};
   for (const auto& m : meshes) {
     std::ofstream out(dir / m.file, std::ios::binary | std::ios::trunc);
     out << meshgen::WriteX(m.build(), m.frame);

@@ -169,4 +169,20 @@ Mesh Clock() {
   return m;
 }
 
+Mesh Leaf() {
+  Mesh m;
+  // three columns of vertices, the middle one raised a little towards the viewer
+  uint32_t v[3][2];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 2; ++j) {
+      const float x = static_cast<float>(i - 1), y = j == 0 ? 1.0f : -1.0f;
+      v[i][j] = m.Add({x, y, i == 1 ? -0.15f : 0.0f, i * 0.5f, j == 0 ? 0.0f : 1.0f});
+    }
+  for (int i = 0; i < 2; ++i) {
+    m.TwoSided(v[i][0], v[i + 1][0], v[i][1]);
+    m.TwoSided(v[i][1], v[i + 1][0], v[i + 1][1]);
+  }
+  return m;
+}
+
 }  // namespace meshgen

@@ -14,5 +14,8 @@ namespace meshgen {
 Mesh ButterflyBody();
 Mesh ButterflyWing();
 Mesh Clock();
+// A leaf: a square sheet of side 2 in the x-y plane, slightly bent along its midrib (x = 0),
+// seen from both sides; the picture's top (v = 0) at +y.
+Mesh Leaf();
 
 }  // namespace meshgen

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/musicgen/ambience.h"
 #include "tools/musicgen/pieces.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,13 @@ int main(int argc, char** argv) {
   for (const auto& piece : musicgen::AllPieces()) {
     std::string why;
     if (!musicgen::WriteWav((dir / (piece.file + ".wav")).string(), musicgen::Compose(piece), 0.8f, &why)) {
+      std::fprintf(stderr, "musicgen: %s\n", why.c_str());
+      return 1;
+    }
+  }
+  for (const auto& sound : musicgen::AllAmbientSounds()) {
+    std::string why;
+    if (!musicgen::WriteWav((dir / (sound.file + ".wav")).string(), sound.make(), 0.7f, &why)) {
       std::fprintf(stderr, "musicgen: %s\n", why.c_str());
       return 1;
     }

@@ -5,6 +5,7 @@
 #include "tools/picturegen/landscape.h"
 #include "tools/picturegen/noise.h"
 #include "tools/picturegen/shapes.h"
+#include "tools/picturegen/sprites.h"
 
 namespace picturegen {
 namespace {
@@ -484,6 +485,12 @@ const std::vector<Picture>& AllPictures() {
       {"landscape_green_hills.png", false, [] { return Landscape(GreenHills, 1920, 1080); }},
       {"landscape_misty_forest.png", false, [] { return Landscape(MistyForest, 1920, 1080); }},
       {"landscape_sea_coast.png", false, [] { return Landscape(SeaCoast, 1920, 1080); }},
+      {"sprite_sparkle.png", true, SparkleSprite},
+      {"sprite_fog.png", true, FogPuffSprite},
+      {"sprite_god_ray.png", true, GodRaySprite},
+      {"sprite_rain.png", true, RainDropSprite},
+      {"sprite_leaf.png", true, LeafSprite},
+      {"sprite_bird.png", true, BirdFrames},
   };
   return pictures;
 }

@@ -1,27 +1,41 @@
 #include "tools/scenecomposer/compose.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "document/DS_IOF_W.h"
 #include "document/TextureCache.h"
 #include "platform/win32/text.h"
+#include "render/ViewMetrics.h"
 #include "slides/DS_2D_Light.h"
 #include "slides/SceneLoader.h"
+#include "tools/scenecomposer/scene_classes.h"
 
 namespace {
 
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DescriptionError("cannot read " + path.string());
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) throw DescriptionError(path.string() + " is empty");
-  return bytes;
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) { return ReadDescriptionFile(path); }
+
+// The pixel size of a PNG from its header; 800 x 600 (the size of a missing picture)
+// for anything else. Objects place themselves in the picture's pixels.
+void PictureSize(const std::vector<std::uint8_t>& bytes, int& width, int& height) {
+  static const std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  width = 800;
+  height = 600;
+  if (bytes.size() < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin())) return;
+  const auto be = [&](std::size_t at) {
+    return static_cast<int>((std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+                            (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3]);
+  };
+  if (be(16) > 0 && be(20) > 0) {
+    width = be(16);
+    height = be(20);
+  }
 }
 
 // Keeps an embedded picture in the manager (no device needed) and links to it.
-DS_ImageFileLink EmbedPicture(DS_DocResManager& manager, const std::filesystem::path& path) {
-  const auto bytes = ReadFile(path);
+DS_ImageFileLink EmbedPicture(DS_DocResManager& manager, const std::filesystem::path& path,
+                              const std::vector<std::uint8_t>& bytes) {
   DocResource record(Utf8ToUtf16(path.filename().string()));
   record.SetData(bytes.size(), bytes.data());
   const DS_FileLink3 link(record);
@@ -35,10 +49,14 @@ DS_ImageFileLink EmbedPicture(DS_DocResManager& manager, const std::filesystem::
 std::vector<std::uint8_t> ComposeScene(const SceneDescription& scene, const std::filesystem::path& baseDir) {
   DS_DocResManager* previousManager = CurrentResourceManager;
   TextureCache* previousCache = CurrentTextureCache;
+  ViewMetrics* previousMetrics = TheViewMetrics;
   std::vector<std::uint8_t> bytes;
-  {
+  try {
     DS_DocResManager manager;
     CurrentResourceManager = &manager;
+    BuildContext context{baseDir, manager};
+    ViewMetrics metrics;
+    UseViewMetrics(&metrics);
     DS_SlideShow_Light show;
     for (const SlideDescription& s : scene.slides) {
       auto* slide = new DS_SlideContainer;
@@ -47,9 +65,14 @@ std::vector<std::uint8_t> ComposeScene(const SceneDescription& scene, const std:
       slide->fadeIn.SetRaw(s.fadeIn);
       slide->hold.SetRaw(s.hold);
       slide->fadeOut.SetRaw(s.fadeOut);
-      auto* light = new DS_2D_Light;
+      std::vector<std::uint8_t> picture;
+      if (!s.picture.empty()) picture = ReadFile(baseDir / s.picture);
+      PictureSize(picture, metrics.viewWidth, metrics.viewHeight);
+      DS_2D_Light* light = s.light.className.empty() ? new DS_2D_Light : BuildLight(s.light, context).release();
       slide->light = SharedRef<DS_2D_Light>(light);
-      if (!s.picture.empty()) light->imageLink = EmbedPicture(manager, baseDir / s.picture);
+      if (!s.picture.empty()) light->imageLink = EmbedPicture(manager, baseDir / s.picture, picture);
+      for (const ClassBlock& object : s.objects) slide->descriptions.push_back(BuildObject(object, context));
+      for (const ClassBlock& sound : s.sounds) slide->soundDescriptions.push_back(BuildSound(sound, context));
       if (s.camera) {
         light->camera.enabled.SetRaw(1);
         light->camera.zoom.Set(s.zoom);
@@ -66,8 +89,14 @@ std::vector<std::uint8_t> ComposeScene(const SceneDescription& scene, const std:
     DS_IOF_W writer;
     WriteSceneDocument(writer, show, manager);
     bytes = writer.TakeBytes();
+  } catch (...) {
     CurrentResourceManager = previousManager;
     CurrentTextureCache = previousCache;
+    UseViewMetrics(previousMetrics);
+    throw;
   }
+  CurrentResourceManager = previousManager;
+  CurrentTextureCache = previousCache;
+  UseViewMetrics(previousMetrics);
   return bytes;
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <sstream>
 
+#include "tools/scenecomposer/scene_classes.h"
+
 namespace {
 
 std::string Trim(const std::string& s) {
@@ -34,6 +36,8 @@ std::vector<std::uint32_t> Numbers(const std::string& rest, std::size_t n, const
 
 SceneDescription ParseSceneDescription(std::istream& in) {
   SceneDescription scene;
+  ClassBlock* block = nullptr;  // the light, object or sound that settings lines belong to
+  ClassFamily blockFamily = ClassFamily::kLight;
   int line = 0;
   for (std::string text; std::getline(in, text);) {
     ++line;
@@ -47,11 +51,37 @@ SceneDescription ParseSceneDescription(std::istream& in) {
     if (keyword == "slide") {
       scene.slides.emplace_back();
       scene.slides.back().name = rest;
+      block = nullptr;
+    } else if (keyword == "light" || keyword == "object" || keyword == "sound") {
+      if (scene.slides.empty()) throw DescriptionError(where() + keyword + " comes before any slide");
+      if (rest.empty()) throw DescriptionError(where() + keyword + " needs a " + (keyword == "sound" ? "file" : "class"));
+      SlideDescription& slide = scene.slides.back();
+      if (keyword == "light") {
+        if (!slide.light.className.empty()) throw DescriptionError(where() + "the slide has a light already");
+        CheckClassName(ClassFamily::kLight, rest, line);
+        slide.light = {rest, line, {}};
+        block = &slide.light;
+        blockFamily = ClassFamily::kLight;
+      } else if (keyword == "object") {
+        CheckClassName(ClassFamily::kObject, rest, line);
+        slide.objects.push_back({rest, line, {}});
+        block = &slide.objects.back();
+        blockFamily = ClassFamily::kObject;
+      } else {
+        slide.sounds.push_back({kSoundClass, line, {{"file", rest, line}}});
+        block = &slide.sounds.back();
+        blockFamily = ClassFamily::kSound;
+      }
     } else if (keyword == "music") {
       const auto eq = rest.find('=');
       if (eq == std::string::npos || Trim(rest.substr(eq + 1)).empty())
         throw DescriptionError(where() + "music needs a name, '=' and a file");
       scene.music.push_back({Trim(rest.substr(0, eq)), Trim(rest.substr(eq + 1))});
+      block = nullptr;
+    } else if (block) {
+      CheckSettingKey(blockFamily, block->className, keyword, line);
+      if (rest.empty()) throw DescriptionError(where() + keyword + " needs a value");
+      block->settings.push_back({keyword, rest, line});
     } else if (keyword == "timing" || keyword == "picture" || keyword == "camera") {
       if (scene.slides.empty()) throw DescriptionError(where() + keyword + " comes before any slide");
       SlideDescription& slide = scene.slides.back();

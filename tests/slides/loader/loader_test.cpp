@@ -173,7 +173,7 @@ namespace {
 TEST(EmbeddedScene, TheProgramsSceneDocumentLoads) {
   ::unsetenv("SCENEWEAVER_RESOURCES");
   LoadedScene scene = LoadSceneDocument();
-  EXPECT_EQ(scene.slideShow->slides.size(), 4u);
+  EXPECT_EQ(scene.slideShow->slides.size(), 8u);
   EXPECT_EQ(scene.slideShow->audioFiles.size(), 2u);
   for (const auto& slide : scene.slideShow->slides) EXPECT_TRUE(slide->light);
   EXPECT_EQ(CurrentResourceManager, scene.manager.get());

@@ -3,7 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <typeinfo>
 
+#include "objects/DS_3D_in_2D_array_Constructor.h"
+#include "objects/DS_BirdConstructor.h"
+#include "objects/DS_ButterflyConstructor.h"
+#include "objects/DS_ClockConstructor.h"
+#include "objects/DS_FogConstructor.h"
+#include "objects/DS_GodRayConstructor.h"
+#include "objects/DS_RainConstructor.h"
+#include "objects/DS_SparkleConstructor.h"
+#include "objects/DS_WaterFX.h"
+#include "slides/DS_FlameLight.h"
+#include "slides/DS_GlassBallLight.h"
+#include "slides/DS_MatrixCodeLight.h"
+#include "slides/DS_WaterRingLight.h"
+#include "slides/FakeLake2D.h"
+#include "sound/DS_Sound.h"
+#include "sound/DS_WAV_Constructor.h"
 #include "tests/slides/slideshow/scene_driver.h"
 
 namespace {
@@ -33,7 +51,7 @@ TEST_F(DefaultScene, ShowsMovingPicturesAndFadesThroughBlack) {
   GTEST_SKIP() << "no default scene in this build";
 #else
   ASSERT_TRUE(LoadFile(SW_DEFAULT_SCENE, /*Fill*/ 2));
-  ASSERT_EQ(scene_.slideShow->slides.size(), 4u);
+  ASSERT_EQ(scene_.slideShow->slides.size(), 8u);
   // Each slide: fade-in 2 s, hold 14 s, fade-out 2 s. The first slide starts its fade-in
   // early (at t = -2), so it shows clear at t = 0, darkens from 14 s and ends past 16 s.
   // The show runs at 10 frames a second (the camera's clock steps at most 0.2 s a frame).
@@ -61,6 +79,60 @@ TEST_F(DefaultScene, ShowsMovingPicturesAndFadesThroughBlack) {
   EXPECT_LT(Brightness(kept[7]), 0.75 * Brightness(kept[8])) << "the second landscape is fading in";
   EXPECT_GT(Brightness(kept[8]), 30.0) << "the second landscape shows clear";
   EXPECT_GT(Difference(kept[8], kept[3]), 10.0) << "a different picture";
+#endif
+}
+
+// Every slide of the scene is built with the light, objects and sounds it names, and each
+// draws a picture during its hold: neither black nor one flat colour.
+TEST_F(DefaultScene, EverySlideHasItsLightObjectsAndSoundsAndDraws) {
+#ifndef SW_DEFAULT_SCENE
+  GTEST_SKIP() << "no default scene in this build";
+#else
+  ASSERT_TRUE(LoadFile(SW_DEFAULT_SCENE, /*Fill*/ 2));
+  struct Expected {
+    const std::type_info& light;
+    std::vector<const std::type_info*> objects;  // descriptions of the drawn objects, in order
+    std::size_t sounds;
+  };
+  const Expected expected[] = {
+      {typeid(DS_2D_Light), {&typeid(DS_3D_in_2D_array_Constructor), &typeid(DS_ButterflyConstructor)}, 1},
+      {typeid(DS_2D_Light),
+       {&typeid(DS_GodRayConstructor), &typeid(DS_FogConstructor), &typeid(DS_SparkleConstructor)},
+       1},
+      {typeid(DS_WaterRingLight), {&typeid(DS_BirdConstructor)}, 1},
+      {typeid(FakeLake2D), {&typeid(DS_SparkleConstructor)}, 0},
+      {typeid(DS_GlassBallLight), {&typeid(DS_ClockConstructor)}, 1},
+      {typeid(DS_MatrixCodeLight), {}, 1},
+      {typeid(DS_FlameLight), {&typeid(DS_SparkleConstructor)}, 0},
+      {typeid(DS_2D_Light), {&typeid(DS_RainConstructor), &typeid(DS_WaterFX)}, 1},
+  };
+  const auto& slides = scene_.slideShow->slides;
+  ASSERT_EQ(slides.size(), std::size(expected));
+  for (std::size_t i = 0; i < slides.size(); ++i) {
+    const DS_SlideContainer& slide = *slides[i];
+    const Expected& e = expected[i];
+    EXPECT_EQ(typeid(*slide.light), e.light) << "slide " << i;
+    ASSERT_EQ(slide.objects.size(), e.objects.size()) << "slide " << i;
+    for (std::size_t k = 0; k < e.objects.size(); ++k) {
+      ASSERT_NE(slide.objects[k]->description, nullptr) << "slide " << i << " object " << k;
+      EXPECT_EQ(typeid(*slide.objects[k]->description), *e.objects[k]) << "slide " << i << " object " << k;
+    }
+    ASSERT_EQ(slide.soundObjects.size(), e.sounds) << "slide " << i;
+    for (const auto& sound : slide.soundObjects)
+      EXPECT_NE(dynamic_cast<DS_Sound*>(sound.get()), nullptr) << "slide " << i;
+  }
+
+  // 18 s a slide; a frame 8 s into each, the show stepped 0.2 s at a time up to it.
+  for (std::size_t i = 0; i < slides.size(); ++i) {
+    const float at = 18.0f * static_cast<float>(i) + 8.0f;
+    for (float t = at - 18.0f < 0 ? 0.0f : at - 18.0f; t < at; t += 0.2f) scene_.slideShow->Update(t);
+    const auto px = Frame(at);
+    EXPECT_EQ(scene_.slideShow->schedule().current(), i);
+    EXPECT_GT(Brightness(px), 40.0) << "slide " << i;
+    double spread = 0;
+    for (DWORD c : px) spread += std::abs(Channel(c, 8) - Channel(px[0], 8));
+    EXPECT_GT(spread / static_cast<double>(px.size()), 3.0) << "slide " << i << " is one flat colour";
+  }
 #endif
 }
 
