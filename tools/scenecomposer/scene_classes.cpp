@@ -274,7 +274,8 @@ const ClassTable<DS_ABObj_Constructor>& Objects() {
     auto butterflies = AddClass<DS_ButterflyConstructor>(t, "DS_ButterflyConstructor");
     ViewKeys(butterflies);
     butterflies.Key("count", [](DS_ButterflyConstructor& o, const Value& v) { o.count.Set(v.U()); })
-        .Key("size", [](DS_ButterflyConstructor& o, const Value& v) { o.size.Set(v.U()); });
+        .Key("size", [](DS_ButterflyConstructor& o, const Value& v) { o.size.Set(v.U()); })
+        .Key("wings", [](DS_ButterflyConstructor& o, const Value& v) { o.texture = v.Picture(); });
     // The clock: its diameter and centre in view pixels.
     AddClass<DS_ClockConstructor>(t, "DS_ClockConstructor")
         .Key("size", [](DS_ClockConstructor& o, const Value& v) { o.size.Set(v.U()); })
