@@ -180,10 +180,10 @@ void SpriteKeys(Adder<T, B>& add) {
       .Key("picture", [](T& o, const Value& v) { o.picture = v.Picture(); })
       // atlas frames across the picture and frames per unit of local time
       .Key("frames", [](T& o, const Value& v) {
-        const auto f = v.template Numbers<float>(2);
+        const auto w = v.Words(2);
         o.atlas = true;
-        o.atlasFrameCount = static_cast<unsigned int>(f[0]);
-        o.atlasFrameRate = f[1];
+        o.atlasFrameCount = v.template Parse<unsigned int>(w[0]);
+        o.atlasFrameRate = v.template Parse<float>(w[1]);
       })
       // fade phase: rate, lowest, highest
       .Key("phase", [](T& o, const Value& v) {

@@ -229,6 +229,7 @@ TEST_F(ComposeTest, BadValuesNameTheirLine) {
       {"slide a\nlight FakeLake2D\n colour #12345G\n", "line 3: colour: \"#12345G\" is not a colour"},
       {"slide a\nobject DS_FogConstructor\n drift 1\n", "line 3: drift: takes 2 values"},
       {"slide a\nobject DS_FogConstructor\n drift 1 nan\n", "line 3: drift: \"nan\" is not a number"},
+      {"slide a\nobject DS_BirdConstructor\n frames -4 2\n", "line 3: frames: \"-4\" is not a whole number"},
       {"slide a\nobject DS_FogConstructor\n picture none.png\n", "line 3: picture: cannot read"},
       {"slide a\nsound none.wav\n", "line 2: file: cannot read"},
   };
