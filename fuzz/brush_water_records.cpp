@@ -5,24 +5,13 @@
 // A document error ends the input.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <vector>
 
-#include "document/DS_IOF_R.h"
-#include "document/DS_IOF_W.h"
-#include "document/DocumentError.h"
-#include "document/ResourceBuffer.h"
+#include "fuzz/support/record_round_trip.h"
 #include "objects/DS_PatternBrush.h"
 #include "objects/DS_WaterFX.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 template <class T>
 std::unique_ptr<DS_FX_Constructor> ReadBody(DS_IOF_Virtual& in, std::int32_t version) {
@@ -41,19 +30,10 @@ std::unique_ptr<DS_FX_Constructor> ReadWith(int kind, DS_IOF_Virtual& in, std::i
   }
 }
 
-// A written record read back through its body reader, then written again.
-Bytes Reread(int kind, const Bytes& written) {
-  ResourceBuffer buffer(written.data(), written.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  std::u16string name;
-  std::int32_t version = 0;
-  in.ReadString(name);
-  in.ReadInt(version);
-  auto item = ReadWith(kind, in, version);
-  Check(in.Remaining() == 0);
-  DS_IOF_W w;
-  item->Write(w);
-  return w.bytes();
+// A written record read back through its body reader, as the version it names.
+std::unique_ptr<DS_FX_Constructor> ReadWritten(int kind, DS_IOF_Virtual& in) {
+  const fuzz::RecordHeader header = fuzz::ReadRecordHeader(in);
+  return ReadWith(kind, in, header.version);
 }
 
 }  // namespace
@@ -61,13 +41,10 @@ Bytes Reread(int kind, const Bytes& written) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const int kind = Kind(data[0]);
-  ResourceBuffer buffer(data + 1, size - 1);
-  DS_IOF_R<ResourceBuffer> in(&buffer);
+  auto item = fuzz::TryReadFrom(data + 1, size - 1, [&](DS_IOF_Virtual& in) { return ReadWith(kind, in, 1); });
+  if (!item) return 0;
+  fuzz::CheckWritesAgain(*item, [&](DS_IOF_Virtual& in) { return ReadWritten(kind, in); });
   try {
-    auto item = ReadWith(kind, in, 1);
-    DS_IOF_W first;
-    item->Write(first);
-    Check(Reread(kind, first.bytes()) == first.bytes());
     auto clone = item->Clone();
     for (float t : {0.0f, 0.1f, 0.05f, 3.0f}) clone->Update(t);
   } catch (const DocumentError&) {

@@ -5,24 +5,13 @@
 // read and written again: both writes must match. A document error ends the input.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <vector>
 
-#include "document/DS_IOF_R.h"
-#include "document/DS_IOF_W.h"
-#include "document/DocumentError.h"
-#include "document/ResourceBuffer.h"
+#include "fuzz/support/record_round_trip.h"
 #include "objects/DS_FireFX.h"
 #include "slides/DS_FlameLight.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 int Kind(std::uint8_t selector) { return (selector & 0x0F) % 3; }
 
@@ -45,21 +34,12 @@ std::unique_ptr<DS_IOF_Item> ReadWith(std::uint8_t selector, DS_IOF_Virtual& in)
 
 // A written record read back as its reader takes it: bodies after their class name and
 // version, read as the version written.
-Bytes Reread(std::uint8_t selector, const Bytes& written) {
-  ResourceBuffer buffer(written.data(), written.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
+std::unique_ptr<DS_IOF_Item> ReadWritten(std::uint8_t selector, DS_IOF_Virtual& in) {
   if (Kind(selector) != 1) {
-    std::u16string name;
-    std::int32_t version = 0;
-    in.ReadString(name);
-    in.ReadInt(version);
-    selector = static_cast<std::uint8_t>(Kind(selector) | (((version - 1) % 2) << 4));
+    const fuzz::RecordHeader header = fuzz::ReadRecordHeader(in);
+    selector = static_cast<std::uint8_t>(Kind(selector) | (((header.version - 1) % 2) << 4));
   }
-  auto item = ReadWith(selector, in);
-  Check(in.Remaining() == 0);
-  DS_IOF_W w;
-  item->Write(w);
-  return w.bytes();
+  return ReadWith(selector, in);
 }
 
 }  // namespace
@@ -67,14 +47,7 @@ Bytes Reread(std::uint8_t selector, const Bytes& written) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::uint8_t selector = data[0];
-  ResourceBuffer buffer(data + 1, size - 1);
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  try {
-    auto item = ReadWith(selector, in);
-    DS_IOF_W first;
-    item->Write(first);
-    Check(Reread(selector, first.bytes()) == first.bytes());
-  } catch (const DocumentError&) {
-  }
+  auto item = fuzz::TryReadFrom(data + 1, size - 1, [&](DS_IOF_Virtual& in) { return ReadWith(selector, in); });
+  if (item) fuzz::CheckWritesAgain(*item, [&](DS_IOF_Virtual& in) { return ReadWritten(selector, in); });
   return 0;
 }

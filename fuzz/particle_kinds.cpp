@@ -4,13 +4,9 @@
 // which is updated over a few frames, moving every particle through the kind's rules.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "document/ClassRegistry.h"
-#include "document/DS_IOF_R.h"
-#include "document/DS_IOF_W.h"
-#include "document/DocumentError.h"
-#include "document/ResourceBuffer.h"
+#include "fuzz/support/record_round_trip.h"
 #include "objects/DS_BirdConstructor.h"
 #include "objects/DS_FishConstructor.h"
 #include "objects/DS_FlowConstructor.h"
@@ -22,7 +18,6 @@
 #include "objects/DS_RainConstructor.h"
 #include "objects/DS_SparkleConstructor.h"
 #include "render/DS_ABObj.h"
-#include "render/ViewMetrics.h"
 
 namespace {
 
@@ -41,47 +36,15 @@ void RegisterKinds(KindRegistry& r) {
   r.Add<DS_GrassConstructor>(u"DS_GrassConstructor");
 }
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-std::unique_ptr<DS_ABObj_Constructor> Read(const std::uint8_t* data, std::size_t size, std::size_t* left) {
-  static KindRegistry registry(&RegisterKinds);
-  ResourceBuffer buffer(data, size);
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  std::unique_ptr<DS_ABObj_Constructor> d;
-  try {
-    d = registry.ReadKnownByClassName(in);
-  } catch (const DocumentError&) {
-    return nullptr;
-  }
-  *left = in.Remaining();
-  return d;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static ViewMetrics metrics = [] {
-    ViewMetrics m;
-    m.viewWidth = 640;
-    m.viewHeight = 480;
-    return m;
-  }();
-  UseViewMetrics(&metrics);
+  static KindRegistry registry(&RegisterKinds);
+  fuzz::UseView(640, 480);
 
-  std::size_t left = 0;
-  std::unique_ptr<DS_ABObj_Constructor> d = Read(data, size, &left);
+  std::unique_ptr<DS_ABObj_Constructor> d =
+      fuzz::ReadAndCheckRecord(data, size, [](DS_IOF_Virtual& in) { return registry.ReadKnownByClassName(in); });
   if (!d) return 0;
-
-  DS_IOF_W first;
-  d->Write(first);
-  std::unique_ptr<DS_ABObj_Constructor> back = Read(first.bytes().data(), first.bytes().size(), &left);
-  Check(back != nullptr);
-  Check(left == 0);
-  DS_IOF_W second;
-  back->Write(second);
-  Check(second.bytes() == first.bytes());
 
   std::unique_ptr<DS_ABObj> object = d->CreateABObj();
   object->Activate();

@@ -5,69 +5,31 @@
 // here), which is activated, updated and hit-tested.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
-#include "document/DS_IOF_R.h"
-#include "document/DS_IOF_W.h"
-#include "document/DocumentError.h"
 #include "document/ObjectRegistries.h"
-#include "document/ResourceBuffer.h"
+#include "fuzz/support/record_round_trip.h"
 #include "objects/DS_DischargeConstructor.h"
 #include "objects/DS_DischargeFXConstructor.h"
 #include "objects/DS_FlowerConstructor.h"
 #include "objects/DS_StatObjConstructor.h"
 #include "render/DS_ABObj.h"
-#include "render/ViewMetrics.h"
-
-namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-std::unique_ptr<DS_ABObj_Constructor> Read(const std::uint8_t* data, std::size_t size, std::size_t* left) {
-  ResourceBuffer buffer(data, size);
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  std::unique_ptr<DS_ABObj_Constructor> d;
-  try {
-    d = ReadObjectByClassName(in);
-  } catch (const DocumentError&) {
-    return nullptr;
-  }
-  *left = in.Remaining();
-  return d;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static ViewMetrics metrics = [] {
+  static const bool registered = [] {
     ConstructorRegistry& r = GetConstructorReaderRegistry();
     r.Add<DS_StatObjConstructor>(u"DS_StatObjConstructor");
     r.Add<DS_FlowerConstructor>(u"DS_FlowerConstructor");
     r.Add<DS_DischargeConstructor>(u"DS_DischargeConstructor");
     r.Add<DS_DischargeFXConstructor>(u"DS_DischargeFXConstructor");
-    ViewMetrics m;
-    m.viewWidth = 640;
-    m.viewHeight = 480;
-    m.scaleX = m.scaleY = 1.0f;
-    return m;
+    return true;
   }();
-  UseViewMetrics(&metrics);
+  (void)registered;
+  fuzz::UseView(640, 480, 1.0f);
 
-  std::size_t left = 0;
-  std::unique_ptr<DS_ABObj_Constructor> d = Read(data, size, &left);
+  std::unique_ptr<DS_ABObj_Constructor> d =
+      fuzz::ReadAndCheckRecord(data, size, [](DS_IOF_Virtual& in) { return ReadObjectByClassName(in); });
   if (!d) return 0;
-
-  DS_IOF_W first;
-  d->Write(first);
-  std::unique_ptr<DS_ABObj_Constructor> back = Read(first.bytes().data(), first.bytes().size(), &left);
-  Check(back != nullptr);
-  Check(left == 0);
-  DS_IOF_W second;
-  back->Write(second);
-  Check(second.bytes() == first.bytes());
 
   std::unique_ptr<DS_ABObj> object = d->CreateABObj();
   object->Activate();

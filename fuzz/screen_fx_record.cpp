@@ -5,14 +5,9 @@
 // A document error ends the input.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <vector>
 
-#include "document/DS_IOF_R.h"
-#include "document/DS_IOF_W.h"
-#include "document/DocumentError.h"
-#include "document/ResourceBuffer.h"
+#include "fuzz/support/record_round_trip.h"
 #include "objects/DS_BackgroundCopy.h"
 #include "objects/DS_LightFX.h"
 #include "objects/DS_MoveFX.h"
@@ -21,12 +16,6 @@
 #include "slides/FakeUndervater.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 // Reads a body of the given version into a new T.
 template <class T>
@@ -51,23 +40,14 @@ std::unique_ptr<DS_IOF_Item> ReadWith(std::uint8_t selector, DS_IOF_Virtual& in)
   }
 }
 
-// A written record without its class name and version, as a reader of a body takes it.
-Bytes Reread(std::uint8_t selector, const Bytes& written) {
-  ResourceBuffer buffer(written.data(), written.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
+// A written record read back as its reader takes it: bodies after their class name and
+// version. Written records carry the newest version; they are read as that version.
+std::unique_ptr<DS_IOF_Item> ReadWritten(std::uint8_t selector, DS_IOF_Virtual& in) {
   if (Kind(selector) != 4) {
-    std::u16string name;
-    std::int32_t version = 0;
-    in.ReadString(name);
-    in.ReadInt(version);
-    // Written records carry the newest version; read them as that version.
-    selector = static_cast<std::uint8_t>(Kind(selector) | (((version - 1) % 3) << 4));
+    const fuzz::RecordHeader header = fuzz::ReadRecordHeader(in);
+    selector = static_cast<std::uint8_t>(Kind(selector) | (((header.version - 1) % 3) << 4));
   }
-  auto item = ReadWith(selector, in);
-  Check(in.Remaining() == 0);
-  DS_IOF_W w;
-  item->Write(w);
-  return w.bytes();
+  return ReadWith(selector, in);
 }
 
 }  // namespace
@@ -75,14 +55,7 @@ Bytes Reread(std::uint8_t selector, const Bytes& written) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::uint8_t selector = data[0];
-  ResourceBuffer buffer(data + 1, size - 1);
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  try {
-    auto item = ReadWith(selector, in);
-    DS_IOF_W first;
-    item->Write(first);
-    Check(Reread(selector, first.bytes()) == first.bytes());
-  } catch (const DocumentError&) {
-  }
+  auto item = fuzz::TryReadFrom(data + 1, size - 1, [&](DS_IOF_Virtual& in) { return ReadWith(selector, in); });
+  if (item) fuzz::CheckWritesAgain(*item, [&](DS_IOF_Virtual& in) { return ReadWritten(selector, in); });
   return 0;
 }

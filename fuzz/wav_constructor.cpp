@@ -5,23 +5,18 @@
 // triggered, and must mix into finite output within [-1, 1].
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "document/DS_DocResManager.h"
-#include "document/DS_IOF_R.h"
-#include "document/DS_IOF_W.h"
-#include "document/DocumentError.h"
+#include "fuzz/support/record_round_trip.h"
 #include "platform/dsound/sound_mixer.h"
 #include "sound/DS_WAV_Constructor.h"
 #include "sound/InitDirectSound.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz::Check;
 
 // One mixer without a device, rendered by hand, and the sound device object over it.
 struct Player {
@@ -35,27 +30,14 @@ Player& ThePlayer() {
   return player;
 }
 
-std::unique_ptr<DS_WAV_Constructor> ReadRecord(const std::uint8_t* data, std::size_t size) {
-  ResourceBuffer buffer(data, size);
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  try {
-    return DS_WAV_Constructor::ReadNew(in, 1);
-  } catch (const DocumentError&) {
-    return nullptr;
-  }
-}
-
 void CheckRoundTrip(const DS_WAV_Constructor& d) {
   DS_IOF_W w;
   d.Write(w);
   ResourceBuffer buffer(w.bytes().data(), w.bytes().size());
   DS_IOF_R<ResourceBuffer> in(&buffer);
-  std::u16string className;
-  std::int32_t version = 0;
-  in.ReadString(className);
-  in.ReadInt(version);
-  auto back = DS_WAV_Constructor::ReadNew(in, version);
-  Check(buffer.Remaining() == 0 && className == u"DS_WAV_Constructor" && version == 1);
+  const fuzz::RecordHeader header = fuzz::ReadRecordHeader(in);
+  auto back = DS_WAV_Constructor::ReadNew(in, header.version);
+  Check(buffer.Remaining() == 0 && header.className == u"DS_WAV_Constructor" && header.version == 1);
   Check(back->file.GetKey() == d.file.GetKey() && back->name == d.name);
   Check(back->volume.Get() == d.volume.Get() && back->balance.Get() == d.balance.Get() &&
         back->mode.Get() == d.mode.Get() && back->minInterval.Get() == d.minInterval.Get() &&
@@ -67,7 +49,8 @@ void CheckRoundTrip(const DS_WAV_Constructor& d) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const std::size_t n = std::min<std::size_t>(data[0] | (data[1] << 8), size - 2);
-  auto description = ReadRecord(data + 2, n);
+  auto description =
+      fuzz::TryReadFrom(data + 2, n, [](DS_IOF_Virtual& in) { return DS_WAV_Constructor::ReadNew(in, 1); });
   if (!description) return 0;
   CheckRoundTrip(*description);
 

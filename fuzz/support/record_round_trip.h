@@ -1,0 +1,108 @@
+// What the record fuzz targets share: reading a record from the input, the write / read
+// back / write again check every record that reads must pass, and the view that render
+// objects made without a device look at.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/DS_IOF_R.h"
+#include "document/DS_IOF_W.h"
+#include "document/DS_IOF_Virtual.h"
+#include "document/DocumentError.h"
+#include "document/ResourceBuffer.h"
+#include "render/ViewMetrics.h"
+
+namespace fuzz {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A broken promise ends the run with a crash the fuzzer reports.
+inline void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// The bytes an item writes.
+template <class Item>
+Bytes Written(const Item& item) {
+  DS_IOF_W w;
+  item.Write(w);
+  return w.bytes();
+}
+
+// The class name and version at the front of a written record.
+struct RecordHeader {
+  std::u16string className;
+  std::int32_t version = 0;
+};
+
+inline RecordHeader ReadRecordHeader(DS_IOF_Virtual& in) {
+  RecordHeader header;
+  in.ReadString(header.className);
+  in.ReadInt(header.version);
+  return header;
+}
+
+// What read(in) returns for a stream over the given bytes; *left gets the bytes it left.
+// A document error passes through.
+template <class Read>
+auto ReadFrom(const std::uint8_t* data, std::size_t size, Read&& read, std::size_t* left) {
+  ResourceBuffer buffer(data, size);
+  DS_IOF_R<ResourceBuffer> in(&buffer);
+  auto item = read(static_cast<DS_IOF_Virtual&>(in));
+  *left = in.Remaining();
+  return item;
+}
+
+// As ReadFrom, where a document error yields an empty result: the fuzzer's input need
+// not be a record.
+template <class Read>
+auto TryReadFrom(const std::uint8_t* data, std::size_t size, Read&& read)
+    -> decltype(read(std::declval<DS_IOF_Virtual&>())) {
+  std::size_t left = 0;
+  try {
+    return ReadFrom(data, size, read, &left);
+  } catch (const DocumentError&) {
+    return nullptr;
+  }
+}
+
+// A record an item writes must read back whole through reread and write the same bytes
+// again. Failing to read what was written is a fault like any other.
+template <class Item, class Read>
+void CheckWritesAgain(const Item& item, Read&& reread) {
+  const Bytes first = Written(item);
+  std::size_t left = 0;
+  try {
+    auto back = ReadFrom(first.data(), first.size(), reread, &left);
+    Check(back != nullptr && left == 0);
+    Check(Written(*back) == first);
+  } catch (const DocumentError&) {
+    std::abort();
+  }
+}
+
+// Reads a record from the fuzzer's input with read; a record that reads is checked with
+// CheckWritesAgain through the same reader and returned, anything else yields an empty
+// result.
+template <class Read>
+auto ReadAndCheckRecord(const std::uint8_t* data, std::size_t size, Read&& read) {
+  auto item = TryReadFrom(data, size, read);
+  if (item) CheckWritesAgain(*item, read);
+  return item;
+}
+
+// The view render objects made without a device look at, kept for the whole run.
+inline void UseView(int width, int height, float scale = 0.0f) {
+  static ViewMetrics metrics;
+  metrics.viewWidth = width;
+  metrics.viewHeight = height;
+  metrics.scaleX = metrics.scaleY = scale;
+  UseViewMetrics(&metrics);
+}
+
+}  // namespace fuzz
