@@ -59,31 +59,46 @@ slideshow() {  # <name> <seconds> <delay us>
   echo "$n" >"$tmp/$1.frames"
 }
 
-# The saver: start-up plus 20 frames, then a probe of 100 more frames for its rate, then
+# The saver: start-up plus 20 frames, then a probe of 200 more frames for its rate, then
 # a run lasting about $secs seconds beyond the start-up.
 saver s0 20
-saver s1 120
-rate=$(awk -v a="$(field s0 2)" -v b="$(field s1 2)" 'BEGIN { print (b > a) ? 100 / (b - a) : 20 }')
+saver s1 220
+rate=$(awk -v a="$(field s0 2)" -v b="$(field s1 2)" 'BEGIN { print (b > a) ? 200 / (b - a) : 20 }')
 long=$(awk -v r="$rate" -v s="$secs" 'BEGIN { printf "%d", r * s }')
 saver s2 $((20 + long))
 read -r srate scpu <<<"$(awk -v c0="$(field s0 1)" -v w0="$(field s0 2)" -v c2="$(field s2 1)" \
   -v w2="$(field s2 2)" -v n="$long" 'BEGIN { printf "%.2f %.2f", n / (w2 - w0), (c2 - c0) * 1000 / n }')"
 
-# glslideshow: first with the delay of the saver's whole frame period, to learn its own
-# drawing time, then with the delay that leaves the saver's rate.
-slideshow g0 8 "$(awk -v r="$srate" 'BEGIN { printf "%d", 1e6 / r }')"
-n0=$(cat "$tmp/g0.frames")
-delay=$(awk -v r="$srate" -v n="$n0" -v w="$(field g0 2)" -v d0="$(awk -v r="$srate" 'BEGIN { printf "%d", 1e6 / r }')" \
-  'BEGIN { own = (n > 0) ? w * 1e6 / n - d0 : 0; if (own < 0) own = 0; d = 1e6 / r - own; if (d < 0) d = 0; printf "%d", d }')
-slideshow g1 8 "$delay"
-slideshow g2 $((secs + 8)) "$delay"
-n1=$(cat "$tmp/g1.frames") n2=$(cat "$tmp/g2.frames")
-if [ "$n2" -le "$n1" ]; then
-  echo "glslideshow presented no counted frames (eglSwapBuffers not reached)" >&2
-  exit 1
+# glslideshow: two runs with the delay of the saver's whole frame period give its own
+# drawing time per frame (their difference leaves start-up out); the delay that leaves the
+# saver's rate follows.
+d0=$(awk -v r="$srate" 'BEGIN { printf "%d", 1e6 / r }')
+slideshow p0 8 "$d0"
+slideshow p1 16 "$d0"
+delay=$(awk -v r="$srate" -v d0="$d0" -v n0="$(cat "$tmp/p0.frames")" -v n1="$(cat "$tmp/p1.frames")" \
+  -v w0="$(field p0 2)" -v w1="$(field p1 2)" 'BEGIN {
+    own = (n1 > n0) ? (w1 - w0) * 1e6 / (n1 - n0) - d0 : 0; if (own < 0) own = 0
+    d = 1e6 / r - own; if (d < 0) d = 0; printf "%d", d }')
+# measure_slideshow: g1 and g2 at $delay; sets grate and gcpu.
+measure_slideshow() {
+  slideshow g1 8 "$delay"
+  slideshow g2 $((secs + 8)) "$delay"
+  n1=$(cat "$tmp/g1.frames") n2=$(cat "$tmp/g2.frames")
+  if [ "$n2" -le "$n1" ]; then
+    echo "glslideshow presented no counted frames (eglSwapBuffers not reached)" >&2
+    exit 1
+  fi
+  read -r grate gcpu <<<"$(awk -v c1="$(field g1 1)" -v w1="$(field g1 2)" -v c2="$(field g2 1)" \
+    -v w2="$(field g2 2)" -v n="$((n2 - n1))" 'BEGIN { printf "%.2f %.2f", n / (w2 - w1), (c2 - c1) * 1000 / n }')"
+}
+measure_slideshow
+# Its drawing time varies with the pictures it loads: one correction when the rates
+# differ by more than 5 %.
+if awk -v a="$grate" -v b="$srate" 'BEGIN { exit !(a / b > 1.05 || a / b < 0.95) }'; then
+  delay=$(awk -v d="$delay" -v g="$grate" -v r="$srate" \
+    'BEGIN { d += 1e6 / r - 1e6 / g; if (d < 0) d = 0; printf "%d", d }')
+  measure_slideshow
 fi
-read -r grate gcpu <<<"$(awk -v c1="$(field g1 1)" -v w1="$(field g1 2)" -v c2="$(field g2 1)" \
-  -v w2="$(field g2 2)" -v n="$((n2 - n1))" 'BEGIN { printf "%.2f %.2f", n / (w2 - w1), (c2 - c1) * 1000 / n }')"
 
 printf 'emberleaf    %6.2f frames/s, CPU %6.2f ms per frame (%d frames, %.1f s), peak %d MiB\n' \
   "$srate" "$scpu" "$long" "$(field s2 2)" "$(( $(field s2 3) / 1024 ))"
