@@ -15,11 +15,13 @@
 #include "objects/DS_BrushObj.h"
 #include "objects/DS_PatternBrush.h"
 #include "tests/objects/screenfx/fx_fixture.h"
+#include "tests/support/record_round_trip.h"
 
 namespace fxtest {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using recordtest::Bytes;
+using recordtest::Written;
 
 void RegisterBrushes() {
   ConstructorRegistry& r = GetConstructorReaderRegistry();
@@ -27,18 +29,8 @@ void RegisterBrushes() {
   r.Add<DS_PatternBrushC>(u"DS_PatternBrushC");
 }
 
-Bytes Written(const DS_IOF_Item& item) {
-  DS_IOF_W w;
-  item.Write(w);
-  return w.bytes();
-}
-
 std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left) {
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  auto read = GetConstructorReaderRegistry().ReadByClassName(in);
-  *left = in.Remaining();
-  return read;
+  return recordtest::ReadObjectBack(bytes, left);
 }
 
 template <class T>
@@ -164,12 +156,8 @@ TEST(PatternBrushRecords, CutRecordsRaiseADocumentError) {
   DS_PatternBrushC fx;
   SetFields(fx);
   const Bytes bytes = Written(fx);
-  for (std::size_t n = 0; n < bytes.size(); ++n) {
-    std::size_t left = 0;
-    EXPECT_THROW(ReadBack(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)), &left),
-                 DocumentError)
-        << "cut at " << n;
-  }
+  std::size_t left = 0;
+  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return ReadBack(cut, &left); });
 }
 
 RecordingEffect* Record(DS_FX_Constructor& fx) {

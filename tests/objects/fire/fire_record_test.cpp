@@ -7,23 +7,15 @@
 #include "document/DocumentError.h"
 #include "document/ResourceBuffer.h"
 #include "objects/DS_FireFX.h"
+#include "tests/support/record_round_trip.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using recordtest::Bytes;
+using recordtest::Written;
 
 std::unique_ptr<DS_FireFX> ReadWhole(const Bytes& bytes, std::size_t* left) {
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  auto fx = DS_FireFX::ReadNew(in);
-  *left = in.Remaining();
-  return fx;
-}
-
-Bytes Written(const DS_FireFX& fx) {
-  DS_IOF_W w;
-  fx.Write(w);
-  return w.bytes();
+  return recordtest::ReadBytes(bytes, [](DS_IOF_Virtual& in) { return DS_FireFX::ReadNew(in); }, left);
 }
 
 void ExpectDefaults(const DS_FireFX& fx) {
@@ -89,10 +81,7 @@ TEST(FireRecord, EveryFieldSurvivesWriteAndRead) {
   EXPECT_FLOAT_EQ(read->scale.scaled(), 0.5f);
   EXPECT_EQ(Written(*read), bytes);
 
-  for (std::size_t n = 0; n < bytes.size(); ++n) {
-    const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-    EXPECT_THROW(ReadWhole(cut, &left), DocumentError) << "cut at " << n;
-  }
+  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return ReadWhole(cut, &left); });
 }
 
 TEST(FireRecord, VersionOneHoldsOnlyTheCommonPart) {

@@ -11,25 +11,17 @@
 #include "document/ResourceBuffer.h"
 #include "objects/DS_DischargeFXConstructor.h"
 #include "tests/objects/particles/particles_fixture.h"
+#include "tests/support/record_round_trip.h"
 
 namespace glow {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Written(const DS_ABObj_Constructor& d) {
-  DS_IOF_W w;
-  d.Write(w);
-  return w.TakeBytes();
-}
+using recordtest::Bytes;
+using recordtest::Written;
 
 std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left) {
   GetConstructorReaderRegistry().Add<DS_DischargeFXConstructor>(u"DS_DischargeFXConstructor");
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  auto d = ReadObjectByClassName(in);
-  *left = in.Remaining();
-  return d;
+  return recordtest::ReadObjectBack(bytes, left);
 }
 
 TEST(DischargeRecord, NewDischargeDefaults) {

@@ -9,18 +9,16 @@
 #include "document/ObjectRegistries.h"
 #include "document/ResourceBuffer.h"
 #include "objects/DS_3D_in_2D_array_Constructor.h"
+#include "tests/support/record_round_trip.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using recordtest::Bytes;
+using recordtest::Written;
 
 std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left = nullptr) {
   GetConstructorReaderRegistry().Add<DS_3D_in_2D_array_Constructor>(u"DS_3D_in_2D_array_Constructor");
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  auto read = ReadObjectByClassName(in);
-  if (left) *left = in.Remaining();
-  return read;
+  return recordtest::ReadObjectBack(bytes, left);
 }
 
 DS_3D_in_2D_array_Constructor Sample() {
@@ -38,12 +36,6 @@ DS_3D_in_2D_array_Constructor Sample() {
   d.drift.spin.SetRaw(120);
   d.drift.SetDirection(250);
   return d;
-}
-
-Bytes Written(const DS_ABObj_Constructor& d) {
-  DS_IOF_W out;
-  d.Write(out);
-  return out.bytes();
 }
 
 TEST(LeafRecord, RoundTripKeepsEveryFieldAndRewritesTheSameBytes) {
@@ -120,10 +112,7 @@ TEST(LeafRecord, DirectionFollowsTheAngleOnScreen) {
 
 TEST(LeafRecord, EveryTruncationIsADocumentError) {
   const Bytes bytes = Written(Sample());
-  for (std::size_t n = 0; n < bytes.size(); ++n) {
-    const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-    EXPECT_THROW(ReadBack(cut), DocumentError) << "cut at " << n;
-  }
+  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return ReadBack(cut); });
 }
 
 }  // namespace

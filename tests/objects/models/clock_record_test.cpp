@@ -9,10 +9,12 @@
 #include "document/ResourceBuffer.h"
 #include "objects/DS_ClockConstructor.h"
 #include "render/ViewMetrics.h"
+#include "tests/support/record_round_trip.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using recordtest::Bytes;
+using recordtest::Written;
 
 class ClockRecord : public ::testing::Test {
  protected:
@@ -25,16 +27,7 @@ class ClockRecord : public ::testing::Test {
   void TearDown() override { UseViewMetrics(nullptr); }
 
   static std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left = nullptr) {
-    ResourceBuffer buffer(bytes.data(), bytes.size());
-    DS_IOF_R<ResourceBuffer> in(&buffer);
-    auto read = ReadObjectByClassName(in);
-    if (left) *left = in.Remaining();
-    return read;
-  }
-  static Bytes Written(const DS_ABObj_Constructor& d) {
-    DS_IOF_W out;
-    d.Write(out);
-    return out.bytes();
+    return recordtest::ReadObjectBack(bytes, left);
   }
 
   ViewMetrics metrics_;
@@ -125,10 +118,7 @@ TEST_F(ClockRecord, NestedPartsKeepTheirOrder) {
 
 TEST_F(ClockRecord, EveryTruncationIsADocumentError) {
   const Bytes bytes = Written(DS_ClockConstructor{});
-  for (std::size_t n = 0; n < bytes.size(); ++n) {
-    const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-    EXPECT_THROW(ReadBack(cut), DocumentError) << "cut at " << n;
-  }
+  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return ReadBack(cut); });
 }
 
 }  // namespace

@@ -14,11 +14,13 @@
 #include "objects/DS_FlowerConstructor.h"
 #include "objects/DS_StatObjConstructor.h"
 #include "tests/objects/particles/particles_fixture.h"
+#include "tests/support/record_round_trip.h"
 
 namespace pictures {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using recordtest::Bytes;
+using recordtest::Written;
 
 void RegisterPictures() {
   ConstructorRegistry& r = GetConstructorReaderRegistry();
@@ -29,19 +31,8 @@ void RegisterPictures() {
 
 // Reads one description through the registry; left is what the record did not consume.
 std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left) {
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  auto d = ReadObjectByClassName(in);
-  *left = in.Remaining();
-  return d;
+  return recordtest::ReadObjectBack(bytes, left);
 }
-
-Bytes Written(const DS_ABObj_Constructor& d) {
-  DS_IOF_W w;
-  d.Write(w);
-  return w.TakeBytes();
-}
-
 // Values in every part of the record.
 void Fill(DS_StatObjConstructor& d) {
   d.name = u"poppy";

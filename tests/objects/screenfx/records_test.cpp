@@ -19,6 +19,7 @@
 #include "objects/DS_UnderwaterFX.h"
 #include "objects/DS_WavesFX.h"
 #include "tests/support/change_counter.h"
+#include "tests/support/record_round_trip.h"
 
 namespace {
 
@@ -30,20 +31,11 @@ void RegisterEffects() {
   r.Add<DS_MoveFX>(u"DS_MoveFX");
 }
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Written(const DS_IOF_Item& item) {
-  DS_IOF_W w;
-  item.Write(w);
-  return w.bytes();
-}
+using recordtest::Bytes;
+using recordtest::Written;
 
 std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left) {
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  auto read = GetConstructorReaderRegistry().ReadByClassName(in);
-  *left = in.Remaining();
-  return read;
+  return recordtest::ReadObjectBack(bytes, left);
 }
 
 // Base fields away from their defaults.
@@ -195,12 +187,9 @@ TEST(ScreenEffectRecords, CutRecordsRaiseADocumentError) {
   all.push_back(std::make_unique<DS_LightFX>());
   all.push_back(std::make_unique<DS_MoveFX>());
   for (const auto& fx : all) {
-    const Bytes bytes = Written(*fx);
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-      const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-      std::size_t left = 0;
-      EXPECT_THROW(ReadBack(cut, &left), DocumentError) << typeid(*fx).name() << " cut at " << n;
-    }
+    SCOPED_TRACE(typeid(*fx).name());
+    std::size_t left = 0;
+    recordtest::ExpectEveryCutIsADocumentError(Written(*fx), [&](const Bytes& cut) { return ReadBack(cut, &left); });
   }
 }
 

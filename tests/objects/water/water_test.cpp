@@ -15,24 +15,17 @@
 #include "objects/DS_BrushObj.h"
 #include "objects/DS_WaterFX.h"
 #include "tests/objects/screenfx/fx_fixture.h"
+#include "tests/support/record_round_trip.h"
 
 namespace fxtest {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Written(const DS_IOF_Item& item) {
-  DS_IOF_W w;
-  item.Write(w);
-  return w.bytes();
-}
+using recordtest::Bytes;
+using recordtest::ReadObjectBack;
+using recordtest::Written;
 
 std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left) {
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  auto read = GetConstructorReaderRegistry().ReadByClassName(in);
-  *left = in.Remaining();
-  return read;
+  return ReadObjectBack(bytes, left);
 }
 
 RecordingEffect* Record(DS_FX_Constructor& fx) {
@@ -102,10 +95,7 @@ TEST(WaterRecords, ReadsBackWhatItWroteAndCutRecordsRaiseADocumentError) {
   EXPECT_EQ(d.angle.Get(), 40u);
   EXPECT_EQ(d.color.Get(), 0xFFFFFFu);
 
-  for (std::size_t n = 0; n < bytes.size(); ++n)
-    EXPECT_THROW(ReadBack(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)), &left),
-                 DocumentError)
-        << "cut at " << n;
+  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return ReadBack(cut, &left); });
 }
 
 TEST(WaterBinding, DefaultsGiveTheDocumentedParametersInOrder) {

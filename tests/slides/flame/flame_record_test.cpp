@@ -9,24 +9,16 @@
 #include "document/ResourceBuffer.h"
 #include "slides/DS_FlameLight.h"
 #include "tests/objects/screenfx/fx_fixture.h"
+#include "tests/support/record_round_trip.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using recordtest::Bytes;
+using recordtest::Written;
 
 std::unique_ptr<DS_2D_Light> ReadLight(const Bytes& bytes, std::size_t* left) {
   GetLightReaderRegistry().Add<DS_FlameLight>(u"DS_FlameLight");
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  auto light = DS_2D_Light::ReadByClassName(in);
-  *left = in.Remaining();
-  return light;
-}
-
-Bytes Written(const DS_2D_Light& light) {
-  DS_IOF_W w;
-  light.Write(w);
-  return w.bytes();
+  return recordtest::ReadLightBack(bytes, left);
 }
 
 TEST(FlameRecord, VersionTwoCarriesEveryFieldAndTheWholeFire) {
@@ -66,10 +58,7 @@ TEST(FlameRecord, VersionTwoCarriesEveryFieldAndTheWholeFire) {
   EXPECT_FALSE(f.DistortionOn());
   EXPECT_EQ(Written(*read), bytes);
 
-  for (std::size_t n = 0; n < bytes.size(); ++n) {
-    const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-    EXPECT_THROW(ReadLight(cut, &left), DocumentError) << "cut at " << n;
-  }
+  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return ReadLight(cut, &left); });
 }
 
 TEST(FlameRecord, VersionOneTakesTheFireSpeedAndDropsTwoLinks) {
