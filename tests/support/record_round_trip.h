@@ -54,6 +54,19 @@ std::unique_ptr<Light> ReadLightBack(const Bytes& bytes, std::size_t* left = nul
   return ReadBytes(bytes, [](DS_IOF_Virtual& in) { return Light::ReadByClassName(in); }, left);
 }
 
+// A new T that read a record through its own ReadRecord.
+template <class T>
+std::unique_ptr<T> ReadRecordInto(const Bytes& bytes, std::size_t* left = nullptr) {
+  return ReadBytes(
+      bytes,
+      [](DS_IOF_Virtual& in) {
+        auto item = std::make_unique<T>();
+        item->ReadRecord(in);
+        return item;
+      },
+      left);
+}
+
 // The first n bytes of a record.
 inline Bytes Cut(const Bytes& bytes, std::size_t n) {
   return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));

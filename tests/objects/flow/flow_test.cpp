@@ -13,6 +13,7 @@
 #include "objects/DS_FlowConstructor.h"
 #include "objects/DS_RainConstructor.h"
 #include "tests/objects/kinds/kinds_fixture.h"
+#include "tests/support/record_round_trip.h"
 
 namespace kindtest {
 namespace {
@@ -21,10 +22,9 @@ std::unique_ptr<DS_ABObj_Constructor> ReadThroughRegistry(const std::vector<std:
   ConstructorRegistry& r = GetConstructorReaderRegistry();
   r.Add<DS_FlowConstructor>(u"DS_FlowConstructor");
   r.Add<DS_RainConstructor>(u"DS_RainConstructor");
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  auto d = r.ReadKnownByClassName(in);
-  EXPECT_EQ(in.Remaining(), 0u);
+  std::size_t left = 0;
+  auto d = recordtest::ReadBytes(bytes, [&](DS_IOF_Virtual& in) { return r.ReadKnownByClassName(in); }, &left);
+  EXPECT_EQ(left, 0u);
   return d;
 }
 

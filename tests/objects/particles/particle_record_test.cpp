@@ -6,17 +6,13 @@
 #include "document/DS_IOF_W.h"
 #include "document/ResourceBuffer.h"
 #include "tests/objects/particles/particles_fixture.h"
+#include "tests/support/record_round_trip.h"
 
 namespace particletest {
 namespace {
 
 std::unique_ptr<TestKind> ReadBack(const std::vector<std::uint8_t>& bytes, std::size_t* left) {
-  auto d = std::make_unique<TestKind>();
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  d->ReadRecord(in);
-  *left = in.Remaining();
-  return d;
+  return recordtest::ReadRecordInto<TestKind>(bytes, left);
 }
 
 // The record up to the picture item, of the given version.

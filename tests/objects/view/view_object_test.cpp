@@ -12,6 +12,7 @@
 #include "platform/win32/crt.h"
 #include "render/ScreenViewMapping.h"
 #include "render/ViewMetrics.h"
+#include "tests/support/record_round_trip.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ class ViewTest : public ::testing::Test {
 };
 
 std::unique_ptr<ViewObject> ReadBack(const std::vector<std::uint8_t>& bytes, std::size_t* left) {
-  auto object = std::make_unique<ViewObject>();
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  object->ReadRecord(in);
-  *left = in.Remaining();
-  return object;
+  return recordtest::ReadRecordInto<ViewObject>(bytes, left);
 }
 
 TEST_F(ViewTest, DefaultsCoverTheWholeView) {

@@ -7,16 +7,13 @@
 #include "document/ObjectRegistries.h"
 #include "document/ResourceBuffer.h"
 #include "slides/DS_GlassBallLight.h"
+#include "tests/support/record_round_trip.h"
 
 namespace {
 
 std::unique_ptr<DS_2D_Light> ReadBack(const std::vector<std::uint8_t>& bytes, std::size_t* left) {
   GetLightReaderRegistry().Add<DS_GlassBallLight>(u"DS_GlassBallLight");
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  auto light = DS_2D_Light::ReadByClassName(in);
-  *left = in.Remaining();
-  return light;
+  return recordtest::ReadLightBack(bytes, left);
 }
 
 TEST(BallRecord, FieldsInTheirOrderWhateverTheVersion) {

@@ -20,6 +20,7 @@
 #include "slides/DS_MatrixCodeLight.h"
 #include "tests/render/render_fixture.h"
 #include "tests/slides/slideshow/scene_driver.h"
+#include "tests/support/record_round_trip.h"
 
 namespace {
 
@@ -35,11 +36,7 @@ constexpr DWORD kRed = 0x0000FF;
 // Registered at load time, as a document would name the class.
 std::unique_ptr<DS_2D_Light> ReadBack(const std::vector<std::uint8_t>& bytes, std::size_t* left) {
   GetLightReaderRegistry().Add<DS_MatrixCodeLight>(u"DS_MatrixCodeLight");
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  auto light = DS_2D_Light::ReadByClassName(in);
-  *left = in.Remaining();
-  return light;
+  return recordtest::ReadLightBack(bytes, left);
 }
 
 TEST(GlyphLightRecord, RoundTripAndVersionOne) {
@@ -81,10 +78,7 @@ TEST(GlyphLightRecord, RoundTripAndVersionOne) {
   EXPECT_EQ(again.bytes(), out.bytes());
 
   // A record cut short anywhere is a document error, not a crash.
-  for (std::size_t n = 0; n < out.bytes().size(); ++n) {
-    const std::vector<std::uint8_t> cut(out.bytes().begin(), out.bytes().begin() + static_cast<std::ptrdiff_t>(n));
-    EXPECT_THROW(ReadBack(cut, &left), DocumentError) << n << " bytes";
-  }
+  recordtest::ExpectEveryCutIsADocumentError(out.bytes(), [&](const recordtest::Bytes& cut) { return ReadBack(cut, &left); });
 
   // Version 1 has no glyph strip: the default (resource 40 of the module) stays.
   DS_IOF_W w;

@@ -8,6 +8,7 @@
 #include "document/DocumentError.h"
 #include "document/ResourceBuffer.h"
 #include "slides/FakeLake2D.h"
+#include "tests/support/record_round_trip.h"
 
 namespace {
 
@@ -16,11 +17,7 @@ class LakeRecord : public ::testing::Test {
   void SetUp() override { GetLightReaderRegistry().Add<FakeLake2D>(u"FakeLake2D"); }
 
   static std::unique_ptr<DS_2D_Light> ReadBack(const std::vector<std::uint8_t>& bytes, std::size_t* left) {
-    ResourceBuffer buffer(bytes.data(), bytes.size());
-    DS_IOF_R<ResourceBuffer> in(&buffer);
-    auto light = DS_2D_Light::ReadByClassName(in);
-    *left = in.Remaining();
-    return light;
+    return recordtest::ReadLightBack(bytes, left);
   }
 };
 

@@ -14,6 +14,7 @@
 #include "document/DocumentError.h"
 #include "document/ResourceBuffer.h"
 #include "tests/slides/waterring/water_fixture.h"
+#include "tests/support/record_round_trip.h"
 
 namespace watertest {
 namespace {
@@ -26,11 +27,7 @@ using scene_test::Tga;
 
 std::unique_ptr<DS_2D_Light> ReadBack(const std::vector<std::uint8_t>& bytes, std::size_t* left) {
   GetLightReaderRegistry().Add<DS_WaterRingLight>(u"DS_WaterRingLight");
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  auto light = DS_2D_Light::ReadByClassName(in);
-  *left = in.Remaining();
-  return light;
+  return recordtest::ReadLightBack(bytes, left);
 }
 
 TEST(WaterRingRecord, RoundTripAndVersionOne) {
@@ -71,10 +68,7 @@ TEST(WaterRingRecord, RoundTripAndVersionOne) {
   EXPECT_EQ(again.bytes(), out.bytes());
 
   // A record cut short anywhere is a document error, not a crash.
-  for (std::size_t n = 0; n < out.bytes().size(); ++n) {
-    const std::vector<std::uint8_t> cut(out.bytes().begin(), out.bytes().begin() + static_cast<std::ptrdiff_t>(n));
-    EXPECT_THROW(ReadBack(cut, &left), DocumentError) << n << " bytes";
-  }
+  recordtest::ExpectEveryCutIsADocumentError(out.bytes(), [&](const recordtest::Bytes& cut) { return ReadBack(cut, &left); });
 
   // Version 1: only the mode before the base part; the rest keeps its defaults.
   DS_IOF_W v1;

@@ -9,6 +9,7 @@
 #include "document/DocumentError.h"
 #include "document/ObjectRegistries.h"
 #include "sound/DS_WAV_Constructor.h"
+#include "tests/support/record_round_trip.h"
 
 namespace {
 
@@ -44,11 +45,7 @@ Bytes Record(const char* outerName, int outerVersion, const char* innerName, int
 
 std::unique_ptr<DS_ABObj_Constructor> ReadThroughRegistry(const Bytes& bytes, std::size_t* left = nullptr) {
   GetConstructorReaderRegistry().Add<DS_WAV_Constructor>(u"DS_WAV_Constructor");
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  auto object = ReadObjectByClassName(in);
-  if (left) *left = buffer.Remaining();
-  return object;
+  return recordtest::ReadObjectBack(bytes, left);
 }
 
 TEST(DS_WAV_Constructor, RecordIsByteExactAndReadsBack) {
@@ -104,10 +101,7 @@ TEST(DS_WAV_Constructor, DefaultsAndAnyInnerHeader) {
 
 TEST(DS_WAV_Constructor, TruncatedRecordsRaiseDocumentErrors) {
   const Bytes whole = Record("DS_WAV_Constructor", 1, "DS_Sound_Ctrl", 2, {80, 20, 1, 3, 9});
-  for (std::size_t n = 0; n < whole.size(); ++n) {
-    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
-    EXPECT_THROW(ReadThroughRegistry(cut), DocumentError) << n;
-  }
+  recordtest::ExpectEveryCutIsADocumentError(whole, [](const Bytes& cut) { return ReadThroughRegistry(cut); });
   // Values that end early are not half stored.
   DS_WAV_Constructor d;
   const Bytes partial = Join({Wide("common_res.dll"), Le(41, 8), Wide("DS_Sound_Ctrl"), Le(2, 4), Le(7, 4), Le(8, 4)});
