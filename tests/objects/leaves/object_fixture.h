@@ -13,6 +13,7 @@
 #include "render/ViewMetrics.h"
 #include "slides/DS_2D_Light.h"
 #include "tests/render/render_fixture.h"
+#include "tests/support/scene_device_fixture.h"
 
 namespace object_test {
 
@@ -55,15 +56,11 @@ inline DocResource Embedded(const std::u16string& name, const std::string& text)
   return Embedded(name, Bytes(text.begin(), text.end()));
 }
 
-class ObjectScene : public render_test::DeviceFixture<128, 128> {
+class ObjectScene : public sw_test::SceneDeviceFixture<128, 128> {
  protected:
   void SetUp() override {
-    DeviceFixture::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    UseScreenViewMapping(&mapping_);
-    UseViewMetrics(&metrics_);
-    manager_ = std::make_unique<DS_DocResManager>();
-    CurrentResourceManager = manager_.get();
+    SceneDeviceFixture::SetUp();
+    if (!Opened()) return;
     light_ = std::make_unique<DS_2D_Light>();
     background_ = MakeTexture(128, 128, [](UINT, UINT) { return 0xFF0000FFu; });
     light_->LoadResources();
@@ -77,12 +74,7 @@ class ObjectScene : public render_test::DeviceFixture<128, 128> {
   }
   void TearDown() override {
     light_.reset();
-    CurrentResourceManager = nullptr;
-    manager_.reset();
-    mapping_.ReleaseBorders();
-    UseScreenViewMapping(nullptr);
-    UseViewMetrics(nullptr);
-    DeviceFixture::TearDown();
+    SceneDeviceFixture::TearDown();
   }
 
   // The background (blue), then the object, read back.
@@ -109,9 +101,6 @@ class ObjectScene : public render_test::DeviceFixture<128, 128> {
     light_->Activate();
   }
 
-  ScreenViewMapping mapping_;
-  ViewMetrics metrics_;
-  std::unique_ptr<DS_DocResManager> manager_;
   std::unique_ptr<DS_2D_Light> light_;
   IDirect3DTexture9* background_ = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "slides/DS_SlideContainer.h"
 #include "tests/render/render_fixture.h"
 #include "tests/slides/slideshow/scene_driver.h"
+#include "tests/support/scene_device_fixture.h"
 
 namespace fxpixels {
 
@@ -35,27 +36,18 @@ struct Bands {
   std::uint32_t operator()(int x, int) const { return c[x / 16]; }
 };
 
-class EffectSlideTest : public render_test::DeviceFixture<64, 48> {
+class EffectSlideTest : public sw_test::SceneDeviceFixture<64, 48> {
  protected:
   void SetUp() override {
-    DeviceFixture::SetUp();
+    SceneDeviceFixture::SetUp();
     if (!Opened()) return;
-    UseScreenViewMapping(&mapping_);
-    UseViewMetrics(&metrics_);
-    manager_ = std::make_unique<DS_DocResManager>();
-    CurrentResourceManager = manager_.get();
     const std::pair<int, const char*> shipped[] = {
         {75, "background_copy.fx"}, {76, "light.fx"}, {77, "waves.fx"}, {88, "underwater.fx"}, {91, "move.fx"}};
     for (const auto& [id, file] : shipped) Embed(FileKey{u"common_res.dll", id}, ShippedEffect(file));
   }
   void TearDown() override {
     slide_.reset();
-    CurrentResourceManager = nullptr;
-    manager_.reset();
-    mapping_.ReleaseBorders();
-    UseScreenViewMapping(nullptr);
-    UseViewMetrics(nullptr);
-    DeviceFixture::TearDown();
+    SceneDeviceFixture::TearDown();
   }
 
   // Puts bytes into the manager as the embedded file of key.
@@ -97,9 +89,6 @@ class EffectSlideTest : public render_test::DeviceFixture<64, 48> {
     return Read();
   }
 
-  ScreenViewMapping mapping_;
-  ViewMetrics metrics_;
-  std::unique_ptr<DS_DocResManager> manager_;
   std::unique_ptr<DS_SlideContainer> slide_;
 };
 

@@ -21,6 +21,7 @@
 #include "tests/render/render_fixture.h"
 #include "tests/slides/slideshow/scene_driver.h"
 #include "tests/support/record_round_trip.h"
+#include "tests/support/scene_device_fixture.h"
 
 namespace {
 
@@ -96,15 +97,11 @@ TEST(GlyphLightRecord, RoundTripAndVersionOne) {
   EXPECT_FLOAT_EQ(m1->glyphTransparency.scaled(), 1.0f);
 }
 
-class GlyphLightTest : public render_test::DeviceFixture<64, 48> {
+class GlyphLightTest : public sw_test::SceneDeviceFixture<64, 48> {
  protected:
   void SetUp() override {
-    DeviceFixture::SetUp();
+    SceneDeviceFixture::SetUp();
     if (!Opened()) return;
-    UseScreenViewMapping(&mapping_);
-    UseViewMetrics(&metrics_);
-    manager_ = std::make_unique<DS_DocResManager>();
-    CurrentResourceManager = manager_.get();
     light_ = std::make_unique<DS_MatrixCodeLight>();
     light_->cellSize.SetRaw(8);  // 9 x 7 cells over 64 x 48
     light_->shuffleCount.SetRaw(1);
@@ -114,12 +111,7 @@ class GlyphLightTest : public render_test::DeviceFixture<64, 48> {
   }
   void TearDown() override {
     light_.reset();
-    CurrentResourceManager = nullptr;
-    manager_.reset();
-    mapping_.ReleaseBorders();
-    UseScreenViewMapping(nullptr);
-    UseViewMetrics(nullptr);
-    DeviceFixture::TearDown();
+    SceneDeviceFixture::TearDown();
   }
 
   DS_ImageFileLink Embed(const std::u16string& name, const scene_test::Bytes& bytes) {
@@ -166,9 +158,6 @@ class GlyphLightTest : public render_test::DeviceFixture<64, 48> {
     return Channel(c, 8) > 40 && Channel(c, 16) < 40;
   }
 
-  ScreenViewMapping mapping_;
-  ViewMetrics metrics_;
-  std::unique_ptr<DS_DocResManager> manager_;
   std::unique_ptr<DS_MatrixCodeLight> light_;
 };
 

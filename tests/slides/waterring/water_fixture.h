@@ -15,36 +15,28 @@
 #include "slides/DS_WaterRingLight.h"
 #include "tests/render/render_fixture.h"
 #include "tests/slides/slideshow/scene_driver.h"
+#include "tests/support/scene_device_fixture.h"
 
 namespace watertest {
 
 template <UINT W, UINT H>
-class WaterTest : public render_test::DeviceFixture<W, H> {
+class WaterTest : public sw_test::SceneDeviceFixture<W, H> {
  protected:
   void SetUp() override {
-    render_test::DeviceFixture<W, H>::SetUp();
+    sw_test::SceneDeviceFixture<W, H>::SetUp();
     if (!this->Opened()) return;
-    UseScreenViewMapping(&mapping_);
-    UseViewMetrics(&metrics_);
-    manager_ = std::make_unique<DS_DocResManager>();
-    CurrentResourceManager = manager_.get();
     light_ = std::make_unique<DS_WaterRingLight>();
   }
   void TearDown() override {
     light_.reset();
-    CurrentResourceManager = nullptr;
-    manager_.reset();
-    mapping_.ReleaseBorders();
-    UseScreenViewMapping(nullptr);
-    UseViewMetrics(nullptr);
-    render_test::DeviceFixture<W, H>::TearDown();
+    sw_test::SceneDeviceFixture<W, H>::TearDown();
   }
 
   // The slide's start with the picture: resources, view = back buffer, Stretch, state.
   void Load(const scene_test::Bytes& picture) {
     DocResource record(u"picture.tga");
     record.SetData(picture.size(), picture.data());
-    light_->imageLink = manager_->AddImageResource(record);
+    light_->imageLink = this->manager_->AddImageResource(record);
     ResetRandForTesting();
     light_->LoadResources();
     light_->SetViewSize(static_cast<int>(W), static_cast<int>(H));
@@ -71,9 +63,6 @@ class WaterTest : public render_test::DeviceFixture<W, H> {
     return this->Read();
   }
 
-  ScreenViewMapping mapping_;
-  ViewMetrics metrics_;
-  std::unique_ptr<DS_DocResManager> manager_;
   std::unique_ptr<DS_WaterRingLight> light_;
 };
 
