@@ -21,7 +21,6 @@
 #include "objects/DS_RainConstructor.h"
 #include "objects/DS_SparkleConstructor.h"
 #include "objects/DS_WaterFX.h"
-#include "objects/DS_WavesFX.h"
 #include "platform/win32/text.h"
 #include "slides/DS_2D_Light.h"
 #include "slides/DS_FlameLight.h"
@@ -159,13 +158,13 @@ Adder<T, B> AddClass(ClassTable<B>& table, const std::string& name) {
 template <class T, class B>
 void ViewKeys(Adder<T, B>& add) {
   add.Key("area", [](T& o, const Value& v) {
-       const auto p = v.template Numbers<float>(4);
-       o.relLeft = p[0] / 100.0f;
-       o.relTop = p[1] / 100.0f;
-       o.relRight = p[2] / 100.0f;
-       o.relBottom = p[3] / 100.0f;
-       o.UpdatePixelRect();
-     }).Key("speed", [](T& o, const Value& v) { o.speed.Set(v.U()); });
+    const auto p = v.template Numbers<float>(4);
+    o.relLeft = p[0] / 100.0f;
+    o.relTop = p[1] / 100.0f;
+    o.relRight = p[2] / 100.0f;
+    o.relBottom = p[3] / 100.0f;
+    o.UpdatePixelRect();
+  });
 }
 
 // What every particle system shares.
@@ -191,12 +190,6 @@ void SpriteKeys(Adder<T, B>& add) {
         o.phaseRate = p[0];
         o.phaseMin = p[1];
         o.phaseMax = p[2];
-      })
-      // size factor: smallest, largest
-      .Key("sizes", [](T& o, const Value& v) {
-        const auto s = v.template Numbers<float>(2);
-        o.sizeFactorMin = s[0];
-        o.sizeFactorMax = s[1];
       });
 }
 
@@ -218,16 +211,11 @@ const ClassTable<DS_2D_Light>& Lights() {
         .Key("strength", [](DS_FlameLight& o, const Value& v) { o.flameEffect.strength.Set(v.U()); });
     AddClass<FakeLake2D>(t, "FakeLake2D")
         .Key("horizon", [](FakeLake2D& o, const Value& v) { o.horizon.Set(v.U()); })
-        .Key("colour", [](FakeLake2D& o, const Value& v) { o.lakeColour.Set(v.Colour()); })
-        .Key("opacity", [](FakeLake2D& o, const Value& v) { o.lakeOpacity.Set(v.U()); });
+        .Key("colour", [](FakeLake2D& o, const Value& v) { o.lakeColour.Set(v.Colour()); });
     AddClass<DS_WaterRingLight>(t, "DS_WaterRingLight")
-        .Key("drops", [](DS_WaterRingLight& o, const Value& v) { o.dropRate.Set(v.U()); })
-        .Key("depth", [](DS_WaterRingLight& o, const Value& v) { o.dropDepth.Set(v.U()); })
-        .Key("refraction", [](DS_WaterRingLight& o, const Value& v) { o.refraction.Set(v.U()); });
+        .Key("drops", [](DS_WaterRingLight& o, const Value& v) { o.dropRate.Set(v.U()); });
     AddClass<DS_GlassBallLight>(t, "DS_GlassBallLight")
         .Key("size", [](DS_GlassBallLight& o, const Value& v) { o.ballSize.Set(v.U()); })
-        .Key("lens", [](DS_GlassBallLight& o, const Value& v) { o.lensStrength.Set(v.U()); })
-        .Key("motion", [](DS_GlassBallLight& o, const Value& v) { o.motionMode.Set(v.I()); })
         .Key("gradient", [](DS_GlassBallLight& o, const Value& v) {
           const auto w = v.Words(2);
           o.gradientColour1.Set(v.ColourOf(w[0]));
@@ -235,10 +223,8 @@ const ClassTable<DS_2D_Light>& Lights() {
         });
     AddClass<DS_MatrixCodeLight>(t, "DS_MatrixCodeLight")
         .Key("cell", [](DS_MatrixCodeLight& o, const Value& v) { o.cellSize.Set(v.U()); })
-        .Key("density", [](DS_MatrixCodeLight& o, const Value& v) { o.density.Set(v.U()); })
         .Key("glyphs", [](DS_MatrixCodeLight& o, const Value& v) { o.glyphColour.Set(v.Colour()); })
-        .Key("heads", [](DS_MatrixCodeLight& o, const Value& v) { o.headColour.Set(v.Colour()); })
-        .Key("background", [](DS_MatrixCodeLight& o, const Value& v) { o.backgroundMode.Set(v.I()); });
+        .Key("heads", [](DS_MatrixCodeLight& o, const Value& v) { o.headColour.Set(v.Colour()); });
     return t;
   }();
   return table;
@@ -284,14 +270,8 @@ const ClassTable<DS_ABObj_Constructor>& Objects() {
           o.placement.extraA.Set(c[0]);
           o.placement.extraB.Set(c[1]);
         });
-    auto waves = AddClass<DS_WavesFX>(t, "DS_WavesFX");
-    waves.Key("amplitude", [](DS_WavesFX& o, const Value& v) { o.amplitude.Set(v.U()); })
-        .Key("frequency", [](DS_WavesFX& o, const Value& v) { o.frequency.Set(v.U()); })
-        .Key("angle", [](DS_WavesFX& o, const Value& v) { o.angle.Set(v.U()); })
-        .Key("speed", [](DS_WavesFX& o, const Value& v) { o.speed.Set(v.U()); });
     AddClass<DS_WaterFX>(t, "DS_WaterFX")
-        .Key("angle", [](DS_WaterFX& o, const Value& v) { o.angle.Set(v.U()); })
-        .Key("speed", [](DS_WaterFX& o, const Value& v) { o.speed.Set(v.U()); });
+        .Key("angle", [](DS_WaterFX& o, const Value& v) { o.angle.Set(v.U()); });
     return t;
   }();
   return table;
