@@ -15,20 +15,13 @@ namespace {
 using render_test::Near;
 using render_test::Rgb;
 
-class KindPixelsTest : public lighttest::LightTest {
+class KindPixelsTest : public particletest::ParticleLightTest {
  protected:
   void SetUp() override {
-    LightTest::SetUp();
+    ParticleLightTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    env_ = std::make_unique<ParticleEnv>();
-    UseViewMetrics(&metrics_);
     light_->SetViewSize(64, 48);
   }
-  void TearDown() override {
-    env_.reset();
-    LightTest::TearDown();
-  }
-  std::unique_ptr<ParticleEnv> env_;
 };
 
 TEST_F(KindPixelsTest, GodRaySpansTheViewHeightAndLeansByItsAngle) {

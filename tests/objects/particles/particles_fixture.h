@@ -11,6 +11,7 @@
 #include "objects/Particle.h"
 #include "platform/win32/crt.h"
 #include "render/ViewMetrics.h"
+#include "tests/slides/light/light_fixture.h"
 
 namespace particletest {
 
@@ -67,6 +68,23 @@ class ParticleEnv {
   ViewMetrics metrics_;
   std::unique_ptr<DS_DocResManager> manager_;
   DS_DocResManager* previous_ = nullptr;
+};
+
+// A 2D light on a real device with a particle environment whose view the light's view
+// record replaces: the light's picture is then the view.
+class ParticleLightTest : public lighttest::LightTest {
+ protected:
+  void SetUp() override {
+    LightTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    env_ = std::make_unique<ParticleEnv>();
+    UseViewMetrics(&metrics_);
+  }
+  void TearDown() override {
+    env_.reset();
+    LightTest::TearDown();
+  }
+  std::unique_ptr<ParticleEnv> env_;
 };
 
 }  // namespace particletest

@@ -15,18 +15,12 @@ namespace {
 using render_test::Near;
 using render_test::Rgb;
 
-class SpriteArrayTest : public lighttest::LightTest {
+class SpriteArrayTest : public ParticleLightTest {
  protected:
   void SetUp() override {
-    LightTest::SetUp();
+    ParticleLightTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    env_ = std::make_unique<ParticleEnv>();
-    UseViewMetrics(&metrics_);
     light_->SetViewSize(64, 48);
-  }
-  void TearDown() override {
-    env_.reset();
-    LightTest::TearDown();
   }
 
   // A render object over a copy of kind, as the slide builds it.
@@ -46,7 +40,6 @@ class SpriteArrayTest : public lighttest::LightTest {
     return v;
   }
 
-  std::unique_ptr<ParticleEnv> env_;
 };
 
 TEST_F(SpriteArrayTest, ParticlesFollowTheCountUpwardsOnly) {

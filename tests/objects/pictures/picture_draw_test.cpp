@@ -13,23 +13,16 @@
 namespace pictures {
 namespace {
 
-using particletest::ParticleEnv;
 using render_test::Near;
 using render_test::Rgb;
 
-class PictureDrawTest : public lighttest::LightTest {
+class PictureDrawTest : public particletest::ParticleLightTest {
  protected:
   void SetUp() override {
-    LightTest::SetUp();
+    ParticleLightTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    env_ = std::make_unique<ParticleEnv>();
-    UseViewMetrics(&metrics_);
     SetSolidPicture(0xFF000000);
     Start();
-  }
-  void TearDown() override {
-    env_.reset();
-    LightTest::TearDown();
   }
 
   static std::unique_ptr<DS_SpriteArrayObj> Make(DS_StatObjConstructor& d) {
@@ -58,7 +51,6 @@ class PictureDrawTest : public lighttest::LightTest {
     return Read();
   }
 
-  std::unique_ptr<ParticleEnv> env_;
 };
 
 TEST_F(PictureDrawTest, TurnedPictureOnPixelsAndItsHitTest) {
