@@ -4,6 +4,7 @@
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
 #include "objects/DS_3DObjArray.h"
+#include "objects/RecordHeader.h"
 
 DS_3D_Obj_Ctrl::DS_3D_Obj_Ctrl() { speed.SetRaw(50); }
 
@@ -26,11 +27,7 @@ void DS_3D_Obj_Ctrl::WriteRecord(DS_IOF_Virtual& stream) const {
 }
 
 void DS_3D_Obj_Ctrl::ReadRecord(DS_IOF_Virtual& stream) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
-  ReadFields(stream, version);
+  ReadFields(stream, ReadRecordHeader(stream));
 }
 
 void DS_3D_Obj_Ctrl::ReadFields(DS_IOF_Virtual& stream, int) {

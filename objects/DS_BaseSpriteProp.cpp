@@ -5,6 +5,7 @@
 #include "document/DocStreamValues.h"
 #include "document/MediaParamIO.h"
 #include "objects/Particle.h"
+#include "objects/RecordHeader.h"
 
 DS_BaseSpriteProp::DS_BaseSpriteProp() = default;
 
@@ -78,11 +79,7 @@ void DS_BaseSpriteProp::WriteFields(DS_IOF_Virtual& stream) const {
 }
 
 void DS_BaseSpriteProp::ReadRecord(DS_IOF_Virtual& stream) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
-  ReadFields(stream, static_cast<std::uint32_t>(version));
+  ReadFields(stream, static_cast<std::uint32_t>(ReadRecordHeader(stream)));
 }
 
 void DS_BaseSpriteProp::ReadFields(DS_IOF_Virtual& stream, std::uint32_t version) {

@@ -4,6 +4,7 @@
 
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
+#include "objects/RecordHeader.h"
 
 D3DXVECTOR4 RotateByAngle(const D3DXVECTOR4& axis, int angleDegrees) {
   const float phi = static_cast<float>((360.0 - angleDegrees) * std::numbers::pi / 180.0);
@@ -39,11 +40,7 @@ void DS_DirectionBased::WriteRecord(DS_IOF_Virtual& stream) const {
 }
 
 void DS_DirectionBased::ReadRecord(DS_IOF_Virtual& stream) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
-  ReadFields(stream, version);
+  ReadFields(stream, ReadRecordHeader(stream));
 }
 
 void DS_DirectionBased::ReadFields(DS_IOF_Virtual& stream, std::int32_t) {

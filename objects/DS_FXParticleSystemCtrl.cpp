@@ -2,6 +2,7 @@
 
 #include "document/DS_DocResManager.h"
 #include "document/DS_IOF_Virtual.h"
+#include "objects/RecordHeader.h"
 
 DS_FXParticleSystemCtrl::~DS_FXParticleSystemCtrl() { effect.Reset(); }
 
@@ -17,11 +18,7 @@ void DS_FXParticleSystemCtrl::WriteRecord(DS_IOF_Virtual& stream) const {
 }
 
 void DS_FXParticleSystemCtrl::ReadRecord(DS_IOF_Virtual& stream) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
-  ReadFields(stream, static_cast<std::uint32_t>(version));
+  ReadFields(stream, static_cast<std::uint32_t>(ReadRecordHeader(stream)));
 }
 
 void DS_FXParticleSystemCtrl::ReadFields(DS_IOF_Virtual& stream, std::uint32_t) {

@@ -5,6 +5,7 @@
 #include "document/DocStreamValues.h"
 #include "document/MediaParamIO.h"
 #include "objects/DS_BrushObj.h"
+#include "objects/RecordHeader.h"
 #include "platform/d3dx9/d3dx9effect.h"
 #include "render/ResourceTextures.h"
 #include "slides/DS_2D_Light.h"
@@ -84,11 +85,7 @@ void DS_FX_Constructor::WriteRecord(DS_IOF_Virtual& stream) const {
 }
 
 void DS_FX_Constructor::ReadRecord(DS_IOF_Virtual& stream) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
-  ReadFields(stream, version);
+  ReadFields(stream, ReadRecordHeader(stream));
 }
 
 void DS_FX_Constructor::ReadFields(DS_IOF_Virtual& stream, std::int32_t version) {

@@ -5,6 +5,7 @@
 #include "document/DS_DocResManager.h"
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
+#include "objects/RecordHeader.h"
 #include "platform/d3dx9/d3dx9effect.h"
 #include "render/ScreenViewMapping.h"
 #include "slides/DS_2D_Light.h"
@@ -134,12 +135,8 @@ void DS_FireFX::ReadFields(DS_IOF_Virtual& stream, std::int32_t version) {
 }
 
 std::unique_ptr<DS_FireFX> DS_FireFX::ReadNew(DS_IOF_Virtual& stream) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
   auto fx = std::make_unique<DS_FireFX>();
-  fx->ReadFields(stream, version);
+  fx->ReadFields(stream, ReadRecordHeader(stream));
   return fx;
 }
 

@@ -4,6 +4,7 @@
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
 #include "objects/DS_GlowingObj.h"
+#include "objects/RecordHeader.h"
 
 namespace {
 
@@ -52,11 +53,7 @@ void DS_GlowEffectCtrl::WriteRecord(DS_IOF_Virtual& stream) const {
 }
 
 void DS_GlowEffectCtrl::ReadRecord(DS_IOF_Virtual& stream) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
-  ReadFields(stream, static_cast<std::uint32_t>(version));
+  ReadFields(stream, static_cast<std::uint32_t>(ReadRecordHeader(stream)));
 }
 
 void DS_GlowEffectCtrl::ReadFields(DS_IOF_Virtual& stream, std::uint32_t) {

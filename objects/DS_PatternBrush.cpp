@@ -5,6 +5,7 @@
 #include "document/DS_DocResManager.h"
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
+#include "objects/RecordHeader.h"
 #include "platform/d3dx9/d3dx9effect.h"
 #include "platform/d3dx9/d3dx9math.h"
 #include "slides/DS_2D_Light.h"
@@ -108,9 +109,5 @@ void DS_PatternBrushC::Write(DS_IOF_Virtual& stream) const {
 }
 
 void DS_PatternBrushC::ReadFields(DS_IOF_Virtual& stream, std::int32_t) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
-  DS_PatternBrush::ReadFields(stream, version);
+  DS_PatternBrush::ReadFields(stream, ReadRecordHeader(stream));
 }

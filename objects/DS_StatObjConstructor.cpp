@@ -7,6 +7,7 @@
 #include "document/RoundToInt.h"
 #include "objects/DS_SpriteArrayObj.h"
 #include "objects/Particle.h"
+#include "objects/RecordHeader.h"
 #include "render/ViewMetrics.h"
 
 namespace {
@@ -106,11 +107,7 @@ void DS_StatObjConstructor::WriteFields(DS_IOF_Virtual& stream) const {
 }
 
 void DS_StatObjConstructor::ReadRecord(DS_IOF_Virtual& stream) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
-  ReadFields(stream, static_cast<std::uint32_t>(version));
+  ReadFields(stream, static_cast<std::uint32_t>(ReadRecordHeader(stream)));
 }
 
 void DS_StatObjConstructor::ReadFields(DS_IOF_Virtual& stream, std::uint32_t version) {

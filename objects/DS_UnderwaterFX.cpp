@@ -2,6 +2,7 @@
 
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
+#include "objects/RecordHeader.h"
 #include "platform/d3dx9/d3dx9effect.h"
 #include "slides/DS_2D_Light.h"
 
@@ -42,12 +43,8 @@ void DS_UnderwaterFX::ReadFields(DS_IOF_Virtual& stream, std::int32_t) {
 }
 
 std::unique_ptr<DS_UnderwaterFX> DS_UnderwaterFX::ReadRecord(DS_IOF_Virtual& stream) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
   auto fx = std::make_unique<DS_UnderwaterFX>();
-  fx->ReadFields(stream, version);
+  fx->ReadFields(stream, ReadRecordHeader(stream));
   return fx;
 }
 

@@ -6,6 +6,7 @@
 
 #include "document/DS_IOF_Virtual.h"
 #include "document/RoundToInt.h"
+#include "objects/RecordHeader.h"
 #include "platform/win32/crt.h"
 #include "render/ViewMetrics.h"
 
@@ -82,11 +83,7 @@ void DS_ViewObjCtrl::WriteFields(DS_IOF_Virtual& stream) const {
 }
 
 void DS_ViewObjCtrl::ReadRecord(DS_IOF_Virtual& stream) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
-  ReadFields(stream, static_cast<std::uint32_t>(version));
+  ReadFields(stream, static_cast<std::uint32_t>(ReadRecordHeader(stream)));
 }
 
 void DS_ViewObjCtrl::ReadFields(DS_IOF_Virtual& stream, std::uint32_t version) {

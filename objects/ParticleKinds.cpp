@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "document/DS_IOF_Virtual.h"
 #include "objects/DS_BaseSpriteProp.h"
 #include "objects/Particle.h"
 #include "platform/win32/crt.h"
@@ -42,19 +41,6 @@ D3DXMATRIX RotationZ(float angle) {
   D3DXMATRIX m;
   D3DXMatrixRotationZ(&m, angle);
   return m;
-}
-
-std::int32_t ReadRecordHeader(DS_IOF_Virtual& stream) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
-  return version;
-}
-
-void WriteRecordHeader(DS_IOF_Virtual& stream, const char16_t* className, std::int32_t version) {
-  stream.WriteString(className);
-  stream.WriteInt(version);
 }
 
 }  // namespace ParticleKinds

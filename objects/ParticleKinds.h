@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "objects/RecordHeader.h"
 #include "platform/d3dx9/d3dx9math.h"
 
 class DS_BaseSpriteProp;
@@ -28,10 +29,9 @@ void SetHalfSizesFromSize(const DS_BaseSpriteProp& description, ParticleRecord& 
 float WithSignOf(float magnitude, float signSource);
 // v transformed by m as a point (w divided out).
 D3DXVECTOR3 TransformCoord(const D3DXVECTOR3& v, const D3DXMATRIX& m);
-// Reads a record's class name and version; returns the version.
-std::int32_t ReadRecordHeader(DS_IOF_Virtual& stream);
-// Writes a record's class name and version.
-void WriteRecordHeader(DS_IOF_Virtual& stream, const char16_t* className, std::int32_t version);
+// A record's class name and version.
+using ::ReadRecordHeader;
+using ::WriteRecordHeader;
 
 // The z rotation by angle radians.
 D3DXMATRIX RotationZ(float angle);
