@@ -109,6 +109,11 @@ struct IDirect3DDevice9 : IUnknown {
   // layer: any surface of the same size; the destination's texture receives the pixels).
   virtual HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget,
                                       IDirect3DSurface9* destSurface) = 0;
+  // Copies a system-memory surface into a default-pool surface (render targets included).
+  // Our layer copies whole surfaces only: source and destination of the same size and
+  // format, with no source rectangle (or one covering the surface) and no point (or 0, 0).
+  virtual HRESULT UpdateSurface(IDirect3DSurface9* sourceSurface, const RECT* sourceRect,
+                                IDirect3DSurface9* destSurface, const POINT* destPoint) = 0;
 
   // Targets.
   virtual HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) = 0;

@@ -522,6 +522,26 @@ HRESULT GlDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3D
   return D3D_OK;
 }
 
+HRESULT GlDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect,
+                                IDirect3DSurface9* dest, const POINT* destPoint) {
+  GlSurface* s = AsGlSurface(source);
+  GlSurface* d = AsGlSurface(dest);
+  if (!s || !d || !s->texture() || !d->texture() || s->texture()->pool() != D3DPOOL_SYSTEMMEM ||
+      d->texture()->pool() != D3DPOOL_DEFAULT || s->format() != d->format() ||
+      s->width() != d->width() || s->height() != d->height())
+    return D3DERR_INVALIDCALL;
+  if (sourceRect && (sourceRect->left != 0 || sourceRect->top != 0 ||
+                     sourceRect->right != static_cast<LONG>(s->width()) ||
+                     sourceRect->bottom != static_cast<LONG>(s->height())))
+    return D3DERR_INVALIDCALL;
+  if (destPoint && (destPoint->x != 0 || destPoint->y != 0)) return D3DERR_INVALIDCALL;
+  D3DLOCKED_RECT lr;
+  if (FAILED(s->LockRect(&lr, nullptr, D3DLOCK_READONLY))) return D3DERR_INVALIDCALL;
+  const HRESULT hr = d->texture()->WriteLevel(d->level(), lr.pBits, static_cast<UINT>(lr.Pitch));
+  s->UnlockRect();
+  return hr;
+}
+
 // ---- targets ----
 
 HRESULT GlDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {

@@ -215,6 +215,25 @@ bool ReadLevel(IDirect3DTexture9* tex, UINT i, ImageLevel* out) {
   return true;
 }
 
+// A render target cannot be locked: its pixels go to a system-memory copy, place writes
+// into the copy, and the copy goes back to the target whole.
+template <class Place>
+bool PlaceThroughSystemCopy(IDirect3DSurface9* target, Place&& place) {
+  D3DSURFACE_DESC d{};
+  IDirect3DDevice9* device = nullptr;
+  if (FAILED(target->GetDesc(&d)) || !(d.Usage & D3DUSAGE_RENDERTARGET) ||
+      FAILED(target->GetDevice(&device)) || !device)
+    return false;
+  ComPtr<IDirect3DDevice9> holdDevice(device);
+  ComPtr<IDirect3DTexture9> copy;
+  ComPtr<IDirect3DSurface9> level;
+  return SUCCEEDED(device->CreateTexture(d.Width, d.Height, 1, 0, d.Format, D3DPOOL_SYSTEMMEM,
+                                         copy.ReleaseAndGetAddressOf(), nullptr)) &&
+         copy && SUCCEEDED(copy->GetSurfaceLevel(0, level.ReleaseAndGetAddressOf())) && level &&
+         SUCCEEDED(device->GetRenderTargetData(target, level.Get())) && place(level.Get()) &&
+         SUCCEEDED(device->UpdateSurface(level.Get(), nullptr, target, nullptr));
+}
+
 }  // namespace
 
 HRESULT D3DXGetImageInfoFromFileInMemory(LPCVOID data, UINT size, D3DXIMAGE_INFO* info) {
@@ -313,16 +332,19 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dst, const PALETTEENTRY* /
     Image copy;
     if (!ReadSurface(src, srcRect, &copy)) return D3DERR_INVALIDCALL;
     if (colorKey != 0) ApplyColorKey(copy, colorKey);
-    LockedLevel out(dst, 0);
-    if (!out.ok() || !out.rect().bits) return D3DERR_INVALIDCALL;
-    PixelRect d = out.rect();
-    if (dstRect) {
-      if (!InsideRect(*dstRect, d)) return D3DERR_INVALIDCALL;
-      d = SubRect(d, dstRect->left, dstRect->top, dstRect->right - dstRect->left,
-                  dstRect->bottom - dstRect->top);
-    }
-    if (!PlaceRect(sw::image::RectOf(copy.format, copy.levels[0]), d, ScalesToFill(filter)))
-      return D3DERR_INVALIDCALL;
+    auto place = [&](IDirect3DSurface9* target) {
+      LockedLevel out(target, 0);
+      if (!out.ok() || !out.rect().bits) return false;
+      PixelRect d = out.rect();
+      if (dstRect) {
+        if (!InsideRect(*dstRect, d)) return false;
+        d = SubRect(d, dstRect->left, dstRect->top, dstRect->right - dstRect->left,
+                    dstRect->bottom - dstRect->top);
+      }
+      return PlaceRect(sw::image::RectOf(copy.format, copy.levels[0]), d, ScalesToFill(filter));
+    };
+    if (place(dst) || PlaceThroughSystemCopy(dst, place)) return S_OK;
+    return D3DERR_INVALIDCALL;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -138,14 +138,6 @@ TEST_F(TargetPairTest, CreateFromTextureStartsWithACopyOfThePicture) {
   EXPECT_NE(empty.targets[0], nullptr);
   EXPECT_NE(empty.targets[1], nullptr);
 
-  // The copy is D3DX's: it needs D3DX to write into render-target surfaces.
-  {
-    IDirect3DSurface9* from = Level0(picture_);
-    IDirect3DSurface9* to = Level0(empty.current);
-    if (FAILED(D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr,
-                                          D3DX_FILTER_TRIANGLE, 0)))
-      GTEST_SKIP() << "D3DXLoadSurfaceFromSurface does not write into render targets yet";
-  }
   RenderTargetPair pair;
   pair.CreateFromTexture(picture_, kW, kH);
   auto px = ReadTexture(pair.current);

@@ -153,4 +153,34 @@ TEST_F(DeviceTextures, RenderTargetsAreCopiedConvertedAndSaved) {
   EXPECT_EQ(Bytes(img.levels[0].pixels.begin(), img.levels[0].pixels.begin() + 4), (Bytes{0x00, 0x80, 0xFF, 0xFF}));
 }
 
+// A render target cannot be locked; pictures are written into it through the device, and a
+// destination rectangle leaves the rest of the target as it was.
+TEST_F(DeviceTextures, PicturesAreWrittenIntoRenderTargets) {
+  auto target = Target(8, 8);
+  ASSERT_EQ(dev_->SetRenderTarget(0, Level0(target.Get()).Get()), S_OK);
+  ASSERT_EQ(dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), S_OK);
+  IDirect3DTexture9* red = nullptr;
+  ASSERT_EQ(D3DXCreateTexture(dev_.Get(), 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &red), S_OK);
+  ComPtr<IDirect3DTexture9> holdRed(red);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(red->LockRect(0, &lr, nullptr, 0), S_OK);
+  for (UINT y = 0; y < 4; ++y)
+    for (UINT x = 0; x < 4; ++x)
+      reinterpret_cast<DWORD*>(static_cast<BYTE*>(lr.pBits) + size_t{y} * lr.Pitch)[x] = 0xFFFF0000;
+  red->UnlockRect(0);
+  const RECT right{4, 0, 8, 8};
+  ASSERT_EQ(D3DXLoadSurfaceFromSurface(Level0(target.Get()).Get(), nullptr, &right, Level0(red).Get(), nullptr,
+                                       nullptr, D3DX_FILTER_POINT, 0),
+            S_OK);
+  const Bytes px = ReadBack(target.Get(), 8, 8);
+  ASSERT_EQ(px.size(), 8u * 8u * 4u);
+  for (UINT y = 0; y < 8; ++y)
+    for (UINT x = 0; x < 8; ++x) {
+      const BYTE* p = &px[(y * 8 + x) * 4];
+      SCOPED_TRACE(testing::Message() << x << "," << y);
+      EXPECT_EQ(p[2], x < 4 ? 0 : 255);  // red
+      EXPECT_EQ(p[0], x < 4 ? 255 : 0);  // blue
+    }
+}
+
 }  // namespace
