@@ -12,23 +12,12 @@
 #include "objects/DS_ButterflyConstructor.h"
 #include "platform/win32/crt.h"
 #include "render/ViewMetrics.h"
+#include "tests/support/rand_replay.h"
 
 namespace {
 
 // The generator the scenes were authored against, replayed beside ours.
-struct Replay {
-  unsigned state = 1;
-  int operator()() {
-    state = state * 214013u + 2531011u;
-    return static_cast<int>((state >> 16) & 0x7FFF);
-  }
-  int Peek() const {
-    Replay copy = *this;
-    return copy();
-  }
-  float r() { return static_cast<float>((*this)()) / 32767.0f; }
-  float Range(float a, float b) { return a + static_cast<float>((*this)()) / 32767.0f * (b - a); }
-};
+using Replay = sw_test::RandReplay;
 
 TEST(EasedValue, MovesAtItsRateAndStopsOnTheTarget) {
   const struct {
@@ -94,10 +83,10 @@ class ButterflyFlight : public ::testing::Test {
 TEST_F(ButterflyFlight, CreationDrawsPositionThenHeading) {
   Replay g;
   AC_Butterfly& b = NewButterfly();
-  EXPECT_EQ(b.position.x, 100.0f + g.r() * 200.0f);
-  EXPECT_EQ(b.position.y, 60.0f + g.r() * 120.0f);
+  EXPECT_EQ(b.position.x, 100.0f + g.Rnd() * 200.0f);
+  EXPECT_EQ(b.position.y, 60.0f + g.Rnd() * 120.0f);
   EXPECT_EQ(b.position.z, 0.0f);
-  const float h = g.r() * 360.0f;
+  const float h = g.Rnd() * 360.0f;
   EXPECT_EQ(b.heading.current, h);
   EXPECT_EQ(b.heading.target, h);
   EXPECT_EQ(rand(), g());  // nothing else was drawn

@@ -98,7 +98,7 @@ TEST(GodRay, DriftIsRedrawnEveryQuarterOnOddDraws) {
   const float vx = p.velocity.x;
   d.UpdateParticle(p);
   EXPECT_EQ(p.velocity.x, vx);
-  EXPECT_EQ(rand(), r.Raw());
+  EXPECT_EQ(rand(), r());
 }
 
 TEST(Sparkle, InitAndSizeFollowingTheFadePhase) {
@@ -240,7 +240,7 @@ TEST(Ghost, FadesAndRespawnsThroughItsOwnInit) {
   r.Rnd();    // the ghost's fade phase, then overridden by the minimum
   EXPECT_EQ(p.fadePhase, 0.1f);
   EXPECT_EQ(p.phaseRate, 1.0f);
-  EXPECT_EQ(rand(), r.Raw());
+  EXPECT_EQ(rand(), r());
   EXPECT_EQ(p.colour >> 24, static_cast<unsigned>(127 * 0.1f));
 
   // The ghost's own InitParticle is the fish's plus a fade-phase draw.
@@ -339,7 +339,7 @@ TEST(Fog, PhaseStaysWithinBoundsAndCentreBounces) {
     bottom |= p.position.y > 572.0f;
   }
   EXPECT_TRUE(left && right && top && bottom);
-  EXPECT_EQ(rand(), Draws().Raw());  // fog never respawns
+  EXPECT_EQ(rand(), Draws{}());  // fog never respawns
 }
 
 TEST(Lightning, InitIsDarkTiltedAndMaybeMirrored) {
@@ -395,7 +395,7 @@ TEST(Lightning, FlashesFadeInASixthAndDarkOnesRelightAfterASecond) {
   EXPECT_EQ(p.fadePhase, 0.0f);
   EXPECT_EQ(p.timer, d.localTime);
   EXPECT_EQ(p.colour >> 24, 0u);
-  EXPECT_EQ(rand(), skipped.Raw()) << "one draw, 0.15 after the flash";
+  EXPECT_EQ(rand(), skipped()) << "one draw, 0.15 after the flash";
 
   // Dark: every further second one draw; an odd one relocates and lights the flash.
   ResetRandForTesting();
@@ -415,7 +415,7 @@ TEST(Lightning, FlashesFadeInASixthAndDarkOnesRelightAfterASecond) {
     }
     p.fadePhase = 0.0f;
   }
-  EXPECT_EQ(rand(), r.Raw());
+  EXPECT_EQ(rand(), r());
 }
 
 TEST(Lightning, ALitFlashMayFlashAgainInPlace) {

@@ -6,28 +6,14 @@
 
 #include "objects/Particle.h"
 #include "tests/objects/particles/particles_fixture.h"
+#include "tests/support/rand_replay.h"
 
 namespace kindtest {
 
 using particletest::ParticleEnv;
 
 // The program's generator from its first state, one step per draw.
-class Draws {
- public:
-  int Raw() {
-    x_ = x_ * 214013u + 2531011u;
-    return static_cast<int>((x_ >> 16) & 0x7FFFu);
-  }
-  float Rnd() { return static_cast<float>(Raw()) / 32767.0f; }
-  bool Odd() { return (Raw() & 1) != 0; }
-  // Skips n draws.
-  void Skip(int n) {
-    for (int i = 0; i < n; ++i) Raw();
-  }
-
- private:
-  std::uint32_t x_ = 1;
-};
+using Draws = sw_test::RandReplay;
 
 // A particle with square half sizes e, the description's phase rate and full fade, as
 // the render object leaves it before InitParticle (without its size-factor draw).

@@ -9,18 +9,12 @@
 #include "objects/DS_LeafFallAnim.h"
 #include "platform/win32/crt.h"
 #include "render/ViewMetrics.h"
+#include "tests/support/rand_replay.h"
 
 namespace {
 
 // The generator the scenes were authored against, replayed beside ours.
-struct Replay {
-  unsigned state = 1;
-  int operator()() {
-    state = state * 214013u + 2531011u;
-    return static_cast<int>((state >> 16) & 0x7FFF);
-  }
-  float r() { return static_cast<float>((*this)()) / 32767.0f; }
-};
+using Replay = sw_test::RandReplay;
 
 class LeafMotion : public ::testing::Test {
  protected:
@@ -55,20 +49,20 @@ class LeafMotion : public ::testing::Test {
 TEST_F(LeafMotion, CreationDrawsInTheAuthoredOrder) {
   Replay g;
   DS_LeafFallAnim leaf(&params_);
-  EXPECT_EQ(leaf.translation._41, g.r() * 100.0f);
-  EXPECT_EQ(leaf.translation._42, g.r() * 80.0f);
-  EXPECT_EQ(leaf.wander, g.r() * 2.0f - 1.0f);
-  EXPECT_EQ(leaf.speedFactor, g.r() * 0.06f + 0.07f);
+  EXPECT_EQ(leaf.translation._41, g.Rnd() * 100.0f);
+  EXPECT_EQ(leaf.translation._42, g.Rnd() * 80.0f);
+  EXPECT_EQ(leaf.wander, g.Rnd() * 2.0f - 1.0f);
+  EXPECT_EQ(leaf.speedFactor, g.Rnd() * 0.06f + 0.07f);
   for (const auto& t : leaf.tumble) {
     const float sign = g() % 2 == 0 ? 1.0f : -1.0f;
-    EXPECT_EQ(t.rate, (g.r() * 3.0f + 7.0f) * sign);
+    EXPECT_EQ(t.rate, (g.Rnd() * 3.0f + 7.0f) * sign);
     EXPECT_EQ(t.angle, t.rate);
     EXPECT_GE(std::fabs(t.rate), 7.0f);
   }
   for (const auto& t : leaf.swing) {
     const float on = static_cast<float>(g() % 2);
     const float sign = g() % 2 == 0 ? 1.0f : -1.0f;
-    EXPECT_EQ(t.rate, (g.r() * 4.0f + 3.0f) * on * sign);
+    EXPECT_EQ(t.rate, (g.Rnd() * 4.0f + 3.0f) * on * sign);
     EXPECT_EQ(t.angle, t.rate);
   }
   // Nothing more was drawn.
@@ -126,7 +120,7 @@ TEST_F(LeafMotion, LeavesOutsideByHalfASizeReEnterOnTheOppositeSide) {
     auto leaf = LeafAt(c.x, c.y);
     Replay g;
     for (int i = 0; i < 16; ++i) g();  // the creation draws
-    const float r = g.r();
+    const float r = g.Rnd();
     Step(*leaf, 0.05f);
     if (c.randomX) {
       EXPECT_EQ(leaf->translation._41, 0.0f + r * 100.0f) << c.angle;
@@ -162,7 +156,7 @@ TEST_F(LeafMotion, TurnRateZeroKeepsTheWanderOtherwiseTurnsAfterItsInterval) {
   Replay g;
   for (int i = 0; i < 16; ++i) g();  // the creation draws
   const int odd = g();
-  const float next = odd % 2 == 1 ? g.r() * 2.0f - 1.0f : turn->wander;
+  const float next = odd % 2 == 1 ? g.Rnd() * 2.0f - 1.0f : turn->wander;
   Step(*turn, 0.3f);
   EXPECT_EQ(turn->lastTurnTime, 0.3f);
   EXPECT_EQ(turn->wander, next);
