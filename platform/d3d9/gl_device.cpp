@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/d3d9/png_writer.h"
 #include "platform/ui/wingdi.h"
@@ -392,6 +393,12 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
 void GlDevice::Capture() {
   const char* dir = std::getenv("SCENEWEAVER_CAPTURE");
   if (!dir || !*dir) return;
+  if (frame_ == 0) {
+    // The folder is made on the first frame; a folder that cannot be made shows when the
+    // first picture cannot be written.
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
+  }
   UINT w = 0, h = 0;
   std::vector<DWORD> px = ReadPixels(backBuffer_, &w, &h);
   char name[64];

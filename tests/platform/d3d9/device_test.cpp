@@ -1,6 +1,9 @@
 #include <png.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "tests/platform/d3d9/d3d9_fixture.h"
 
@@ -68,7 +71,8 @@ TEST_F(DeviceTest, MissingStageZeroTextureDrawsNothing) {
 }
 
 TEST_F(DeviceTest, PresentWritesTheCapturedImage) {
-  const std::string dir = ::testing::TempDir();
+  // The capture folder need not exist yet.
+  const std::string dir = ::testing::TempDir() + "capture-" + std::to_string(getpid()) + "/frames";
   setenv("SCENEWEAVER_CAPTURE", dir.c_str(), 1);
   dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204080, 1.0f, 0);
   EXPECT_EQ(dev_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
@@ -85,6 +89,7 @@ TEST_F(DeviceTest, PresentWritesTheCapturedImage) {
   EXPECT_EQ(px[0], 0xFF204080u);
   EXPECT_EQ(px[kW * kH - 1], 0xFF204080u);
   std::remove(path.c_str());
+  std::filesystem::remove_all(std::filesystem::path(dir).parent_path());
 }
 
 }  // namespace
