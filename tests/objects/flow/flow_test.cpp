@@ -288,7 +288,7 @@ TEST(Flow, SidewaysDriftAndSizeFactorScaleTheMotion) {
     d->UpdateParticle(p);
   }
   EXPECT_EQ(p.velocity.z, 0.5f);
-  EXPECT_EQ(rand(), Draws().Raw());
+  EXPECT_EQ(rand(), Draws{}());
 }
 
 TEST(Flow, MirrorModesFollowTheMotion) {
@@ -356,7 +356,7 @@ TEST(Rain, DropsStandUprightFallAndRespawnWhenFaded) {
   s.Rnd();
   EXPECT_EQ(p.fadePhase, 0.3f);
   EXPECT_EQ(p.phaseRate, 1.0f);
-  EXPECT_EQ(rand(), s.Raw());
+  EXPECT_EQ(rand(), s());
 }
 
 }  // namespace
