@@ -54,6 +54,15 @@ class DeviceFixture : public sw_test::OffscreenDeviceTest {
     CloseDevice();
   }
 
+  // Resets the device windowed at the fixture's size, as after a lost device.
+  HRESULT ResetWindowed() {
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = W;
+    pp.BackBufferHeight = H;
+    FillWindowed(pp);
+    return dev_->Reset(&pp);
+  }
+
   std::vector<DWORD> ReadTexture(IDirect3DTexture9* t) {
     IDirect3DSurface9* s = nullptr;
     t->GetSurfaceLevel(0, &s);

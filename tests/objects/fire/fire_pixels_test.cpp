@@ -100,11 +100,7 @@ TEST_F(FirePixels, DeviceResetWithTheFireReadingThePictureGivesTheSameFrame) {
   MakeFireSlide(std::move(fx));
   const auto before = Frame(0.5f);
   slide_->OnDeviceLost();
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kW;
-  pp.BackBufferHeight = kH;
-  FillWindowed(pp);
-  ASSERT_EQ(dev_->Reset(&pp), D3D_OK) << "no default-pool object may outlive the reset";
+  ASSERT_EQ(ResetWindowed(), D3D_OK) << "no default-pool object may outlive the reset";
   slide_->Activate();
   EXPECT_EQ(Differing(before, Frame(0.5f), 0, 64), 0);
 }

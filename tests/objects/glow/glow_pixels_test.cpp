@@ -110,11 +110,7 @@ TEST_F(GlowPixels, GlowMapIsLetGoForADeviceResetAndMadeAgain) {
   ASSERT_NE(Object().glowTarget.GetCurrent(), nullptr);
   slide_->OnDeviceLost();
   EXPECT_EQ(Object().glowTarget.GetCurrent(), nullptr);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kW;
-  pp.BackBufferHeight = kH;
-  FillWindowed(pp);
-  ASSERT_EQ(dev_->Reset(&pp), D3D_OK) << "a default-pool object outlived the loss";
+  ASSERT_EQ(ResetWindowed(), D3D_OK) << "a default-pool object outlived the loss";
   slide_->Activate();
   const auto after = Frame(0.05f);
   EXPECT_NE(Object().glowTarget.GetCurrent(), nullptr);

@@ -92,11 +92,7 @@ class ObjectScene : public sw_test::SceneDeviceFixture<128, 128> {
   void ResetDevice() {
     light_->OnDeviceLost();
     manager_->OnLostDevice();
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = kW;
-    pp.BackBufferHeight = kH;
-    FillWindowed(pp);
-    ASSERT_EQ(dev_->Reset(&pp), D3D_OK);
+    ASSERT_EQ(ResetWindowed(), D3D_OK);
     manager_->OnResetDevice();
     light_->Activate();
   }

@@ -141,11 +141,7 @@ TEST_F(FlamePixels, DeviceResetGivesTheSameShimmer) {
   MakeSlide(Quadrants, {}, MakeLight(true, 1000));
   const auto before = Frame(0.2f);
   slide_->OnDeviceLost();
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kW;
-  pp.BackBufferHeight = kH;
-  FillWindowed(pp);
-  ASSERT_EQ(dev_->Reset(&pp), D3D_OK) << "no default-pool object may outlive the reset";
+  ASSERT_EQ(ResetWindowed(), D3D_OK) << "no default-pool object may outlive the reset";
   slide_->Activate();
   // Time stands still, so the bump map has not moved.
   EXPECT_EQ(Differing(before, Frame(0.2f)), 0);

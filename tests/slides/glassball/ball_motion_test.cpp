@@ -74,11 +74,7 @@ TEST_F(BallTest, SurvivesADeviceReset) {
   light_->OnDeviceLost();
   EXPECT_EQ(light_->scrollQuadA.texture, nullptr);
   EXPECT_EQ(light_->scrollQuadB.texture, nullptr);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kW;
-  pp.BackBufferHeight = kH;
-  FillWindowed(pp);
-  ASSERT_EQ(dev_->Reset(&pp), D3D_OK) << "a default-pool object is still held";
+  ASSERT_EQ(ResetWindowed(), D3D_OK) << "a default-pool object is still held";
 
   // The managed textures and buffers are still there: activated again, the ball draws
   // as before.

@@ -298,11 +298,7 @@ TEST_F(GlyphLightTest, DeviceResetKeepsTheRainDrawing) {
   EXPECT_TRUE(Lit(Frame(0), 1, 1));
 
   light_->OnDeviceLost();
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kW;
-  pp.BackBufferHeight = kH;
-  FillWindowed(pp);
-  ASSERT_EQ(dev_->Reset(&pp), D3D_OK) << "a default-pool object outlived the loss";
+  ASSERT_EQ(ResetWindowed(), D3D_OK) << "a default-pool object outlived the loss";
   light_->Activate();
   EXPECT_TRUE(Lit(Frame(0.1f), 1, 1));
 }

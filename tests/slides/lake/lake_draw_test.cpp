@@ -156,11 +156,7 @@ TEST_F(LakeScene, DeviceResetRestoresTheSameLake) {
   });
   const auto before = Frame(10.0f);
   scene_.slideShow->InvalidateDeviceResources();
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kW;
-  pp.BackBufferHeight = kH;
-  FillWindowed(pp);
-  ASSERT_EQ(dev_->Reset(&pp), D3D_OK) << "no default-pool object may outlive the reset";
+  ASSERT_EQ(ResetWindowed(), D3D_OK) << "no default-pool object may outlive the reset";
   scene_.slideShow->RestoreDeviceResources();
   EXPECT_EQ(Differences(before, Frame(10.0f), 0, 64, 2), 0);
 }

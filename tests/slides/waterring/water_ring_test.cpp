@@ -241,11 +241,7 @@ TEST_F(WaterRingTest, DeviceResetRecreatesTheSurfaceBuffers) {
   light_->OnDeviceLost();
   EXPECT_EQ(light_->surface.GetVertexBuffer(), nullptr);
   EXPECT_EQ(light_->surface.GetIndexBuffer(), nullptr);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kW;
-  pp.BackBufferHeight = kH;
-  FillWindowed(pp);
-  ASSERT_EQ(dev_->Reset(&pp), D3D_OK) << "a default-pool object outlived the loss";
+  ASSERT_EQ(ResetWindowed(), D3D_OK) << "a default-pool object outlived the loss";
   light_->Activate();
   ASSERT_NE(light_->surface.GetVertexBuffer(), nullptr);
   Calm();
