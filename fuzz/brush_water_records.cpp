@@ -13,20 +13,13 @@
 
 namespace {
 
-template <class T>
-std::unique_ptr<DS_FX_Constructor> ReadBody(DS_IOF_Virtual& in, std::int32_t version) {
-  auto item = std::make_unique<T>();
-  item->ReadFields(in, version);
-  return item;
-}
-
 int Kind(std::uint8_t selector) { return selector % 3; }
 
 std::unique_ptr<DS_FX_Constructor> ReadWith(int kind, DS_IOF_Virtual& in, std::int32_t version) {
   switch (kind) {
-    case 0: return ReadBody<DS_PatternBrush>(in, version);
-    case 1: return ReadBody<DS_PatternBrushC>(in, version);
-    default: return ReadBody<DS_WaterFX>(in, version);
+    case 0: return fuzz::ReadBody<DS_PatternBrush>(in, version);
+    case 1: return fuzz::ReadBody<DS_PatternBrushC>(in, version);
+    default: return fuzz::ReadBody<DS_WaterFX>(in, version);
   }
 }
 

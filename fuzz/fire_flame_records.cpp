@@ -16,19 +16,11 @@ namespace {
 int Kind(std::uint8_t selector) { return (selector & 0x0F) % 3; }
 
 std::unique_ptr<DS_IOF_Item> ReadWith(std::uint8_t selector, DS_IOF_Virtual& in) {
-  const std::int32_t version = 1 + (selector >> 4) % 2;  // 1 or 2
+  const std::int32_t version = fuzz::SelectedVersion(selector, 2);  // 1 or 2
   switch (Kind(selector)) {
-    case 0: {
-      auto fx = std::make_unique<DS_FireFX>();
-      fx->ReadFields(in, version);
-      return fx;
-    }
+    case 0: return fuzz::ReadBody<DS_FireFX>(in, version);
     case 1: return DS_FireFX::ReadNew(in);
-    default: {
-      auto light = std::make_unique<DS_FlameLight>();
-      light->ReadFields(in, version);
-      return light;
-    }
+    default: return fuzz::ReadBody<DS_FlameLight>(in, version);
   }
 }
 
@@ -36,8 +28,7 @@ std::unique_ptr<DS_IOF_Item> ReadWith(std::uint8_t selector, DS_IOF_Virtual& in)
 // version, read as the version written.
 std::unique_ptr<DS_IOF_Item> ReadWritten(std::uint8_t selector, DS_IOF_Virtual& in) {
   if (Kind(selector) != 1) {
-    const fuzz::RecordHeader header = fuzz::ReadRecordHeader(in);
-    selector = static_cast<std::uint8_t>(Kind(selector) | (((header.version - 1) % 2) << 4));
+    selector = fuzz::SelectorFor(Kind(selector), fuzz::ReadRecordHeader(in).version, 2);
   }
   return ReadWith(selector, in);
 }

@@ -17,26 +17,18 @@
 
 namespace {
 
-// Reads a body of the given version into a new T.
-template <class T>
-std::unique_ptr<DS_IOF_Item> ReadBody(DS_IOF_Virtual& in, std::int32_t version) {
-  auto item = std::make_unique<T>();
-  item->ReadFields(in, version);
-  return item;
-}
-
 // The low four bits choose the reader, the high four the version of a body.
 int Kind(std::uint8_t selector) { return (selector & 0x0F) % 6; }
 
 std::unique_ptr<DS_IOF_Item> ReadWith(std::uint8_t selector, DS_IOF_Virtual& in) {
-  const std::int32_t version = 1 + (selector >> 4) % 3;  // 1, 2 or 3
+  const std::int32_t version = fuzz::SelectedVersion(selector, 3);  // 1, 2 or 3
   switch (Kind(selector)) {
-    case 0: return ReadBody<DS_BackgroundCopy>(in, version);
-    case 1: return ReadBody<DS_WavesFX>(in, version);
-    case 2: return ReadBody<DS_LightFX>(in, version);
-    case 3: return ReadBody<DS_MoveFX>(in, version);
+    case 0: return fuzz::ReadBody<DS_BackgroundCopy>(in, version);
+    case 1: return fuzz::ReadBody<DS_WavesFX>(in, version);
+    case 2: return fuzz::ReadBody<DS_LightFX>(in, version);
+    case 3: return fuzz::ReadBody<DS_MoveFX>(in, version);
     case 4: return DS_UnderwaterFX::ReadRecord(in);
-    default: return ReadBody<FakeUndervater>(in, version);
+    default: return fuzz::ReadBody<FakeUndervater>(in, version);
   }
 }
 
@@ -44,8 +36,7 @@ std::unique_ptr<DS_IOF_Item> ReadWith(std::uint8_t selector, DS_IOF_Virtual& in)
 // version. Written records carry the newest version; they are read as that version.
 std::unique_ptr<DS_IOF_Item> ReadWritten(std::uint8_t selector, DS_IOF_Virtual& in) {
   if (Kind(selector) != 4) {
-    const fuzz::RecordHeader header = fuzz::ReadRecordHeader(in);
-    selector = static_cast<std::uint8_t>(Kind(selector) | (((header.version - 1) % 3) << 4));
+    selector = fuzz::SelectorFor(Kind(selector), fuzz::ReadRecordHeader(in).version, 3);
   }
   return ReadWith(selector, in);
 }

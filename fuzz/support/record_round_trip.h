@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,23 @@ auto ReadAndCheckRecord(const std::uint8_t* data, std::size_t size, Read&& read)
   auto item = TryReadFrom(data, size, read);
   if (item) CheckWritesAgain(*item, read);
   return item;
+}
+
+// A new T that read a body of the given version (what follows the class name and version).
+template <class T>
+std::unique_ptr<T> ReadBody(DS_IOF_Virtual& in, std::int32_t version) {
+  auto item = std::make_unique<T>();
+  item->ReadFields(in, version);
+  return item;
+}
+
+// Targets that read bodies take a selector byte first: the low four bits choose the
+// reader, the high four the version of the body, 1 .. versions.
+inline std::int32_t SelectedVersion(std::uint8_t selector, int versions) { return 1 + (selector >> 4) % versions; }
+
+// The selector that reads a written body of the given version with the kind's reader.
+inline std::uint8_t SelectorFor(int kind, std::int32_t version, int versions) {
+  return static_cast<std::uint8_t>(kind | (((version - 1) % versions) << 4));
 }
 
 // The view render objects made without a device look at, kept for the whole run.
