@@ -24,21 +24,9 @@ std::unique_ptr<DS_IOF_Item> ReadWith(std::uint8_t selector, DS_IOF_Virtual& in)
   }
 }
 
-// A written record read back as its reader takes it: bodies after their class name and
-// version, read as the version written.
-std::unique_ptr<DS_IOF_Item> ReadWritten(std::uint8_t selector, DS_IOF_Virtual& in) {
-  if (Kind(selector) != 1) {
-    selector = fuzz::SelectorFor(Kind(selector), fuzz::ReadRecordHeader(in).version, 2);
-  }
-  return ReadWith(selector, in);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
-  const std::uint8_t selector = data[0];
-  auto item = fuzz::TryReadFrom(data + 1, size - 1, [&](DS_IOF_Virtual& in) { return ReadWith(selector, in); });
-  if (item) fuzz::CheckWritesAgain(*item, [&](DS_IOF_Virtual& in) { return ReadWritten(selector, in); });
+  fuzz::CheckBodyReaders(data, size, 2, 1, &Kind, &ReadWith);
   return 0;
 }

@@ -114,6 +114,25 @@ inline std::uint8_t SelectorFor(int kind, std::int32_t version, int versions) {
   return static_cast<std::uint8_t>(kind | (((version - 1) % versions) << 4));
 }
 
+// The harness of targets that read bodies: the input's first byte is the selector, the
+// rest goes to readWith(selector, in). kindOf(selector) names the reader; the reader of
+// kind wholeKind takes a whole record, the others a body after the class name and
+// version. A written record is read back as its reader takes it: a body after its header,
+// as the version it names.
+template <class KindOf, class ReadWith>
+void CheckBodyReaders(const std::uint8_t* data, std::size_t size, int versions, int wholeKind, KindOf kindOf,
+                      ReadWith readWith) {
+  if (size < 1) return;
+  const std::uint8_t selector = data[0];
+  auto item = TryReadFrom(data + 1, size - 1, [&](DS_IOF_Virtual& in) { return readWith(selector, in); });
+  if (!item) return;
+  CheckWritesAgain(*item, [&](DS_IOF_Virtual& in) {
+    std::uint8_t written = selector;
+    if (kindOf(selector) != wholeKind) written = SelectorFor(kindOf(selector), ReadRecordHeader(in).version, versions);
+    return readWith(written, in);
+  });
+}
+
 // The view render objects made without a device look at, kept for the whole run.
 inline void UseView(int width, int height, float scale = 0.0f) {
   static ViewMetrics metrics;
