@@ -15,26 +15,11 @@
 #include <vector>
 
 #include "platform/dsound/dsound.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
-// Sets an environment variable for the test's lifetime.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
+using sw_test::ScopedEnv;
 
 // What the host does at start: device, cooperative level, primary buffer playing looped.
 void StartLikeTheHost(ComPtr<IDirectSound8>& ds, ComPtr<IDirectSoundBuffer>& primary) {

@@ -14,25 +14,11 @@
 #include <thread>
 
 #include "tests/sound/effects/sound_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
+using sw_test::ScopedEnv;
 
 // Whether the float stereo file holds a frame of (value, value).
 bool HoldsFrame(const std::filesystem::path& file, float value) {

@@ -8,6 +8,7 @@
 #include "document/ObjectRegistries.h"
 #include "tests/slides/slideshow/scene_driver.h"
 #include "tests/sound/effects/sound_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -97,12 +98,11 @@ TEST_F(SoundScene, EachSlideSoundsOnlyWhileShown) {
 }
 
 TEST_F(SoundScene, FailedSoundDeviceLeavesTheSceneRunningSilently) {
-  const char* old = std::getenv("SDL_AUDIODRIVER");
-  const std::string saved = old ? old : "";
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  const bool started = InitDirectSound(nullptr);
-  if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_AUDIODRIVER");
+  bool started = false;
+  {
+    sw_test::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    started = InitDirectSound(nullptr);
+  }
   ASSERT_FALSE(started);
   ASSERT_EQ(TheDirectSound, nullptr);
 
