@@ -13,6 +13,7 @@
 #include "platform/win32/crt.h"
 #include "render/ViewMetrics.h"
 #include "tests/support/rand_replay.h"
+#include "tests/support/view_fixture.h"
 
 namespace {
 
@@ -45,12 +46,10 @@ TEST(EasedValue, MovesAtItsRateAndStopsOnTheTarget) {
   EXPECT_EQ(heading.rate, -20);
 }
 
-class ButterflyFlight : public ::testing::Test {
+class ButterflyFlight : public sw_test::ViewTest<400, 300> {
  protected:
   void SetUp() override {
-    metrics_.viewWidth = 400;
-    metrics_.viewHeight = 300;
-    UseViewMetrics(&metrics_);
+    ViewTest::SetUp();
     ResetRandForTesting();
     owner_.relLeft = 0.25f;
     owner_.relRight = 0.75f;
@@ -59,7 +58,7 @@ class ButterflyFlight : public ::testing::Test {
   }
   void TearDown() override {
     for (DS_Frame* m : models_) DeleteModel(m);
-    UseViewMetrics(nullptr);
+    ViewTest::TearDown();
   }
 
   // A model of owner_ and its flight controller (the replay follows the draws).
@@ -75,7 +74,6 @@ class ButterflyFlight : public ::testing::Test {
     (void)b;
   }
 
-  ViewMetrics metrics_;
   DS_ButterflyConstructor owner_;
   std::vector<DS_Frame*> models_;
 };

@@ -12,21 +12,19 @@
 #include "objects/DS_ButterflyConstructor.h"
 #include "render/ViewMetrics.h"
 #include "tests/support/record_round_trip.h"
+#include "tests/support/view_fixture.h"
 
 namespace {
 
 using recordtest::Bytes;
 using recordtest::Written;
 
-class ButterflyRecord : public ::testing::Test {
+class ButterflyRecord : public sw_test::ViewTest<800, 600> {
  protected:
   void SetUp() override {
-    metrics_.viewWidth = 800;
-    metrics_.viewHeight = 600;
-    UseViewMetrics(&metrics_);
+    ViewTest::SetUp();
     GetConstructorReaderRegistry().Add<DS_ButterflyConstructor>(u"DS_ButterflyConstructor");
   }
-  void TearDown() override { UseViewMetrics(nullptr); }
 
   static std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left = nullptr) {
     return recordtest::ReadObjectBack(bytes, left);
@@ -68,7 +66,6 @@ class ButterflyRecord : public ::testing::Test {
     EXPECT_TRUE(b.storedFlag);
   }
 
-  ViewMetrics metrics_;
 };
 
 TEST_F(ButterflyRecord, DefaultsNameTheCommonResources) {

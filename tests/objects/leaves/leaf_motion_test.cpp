@@ -10,23 +10,21 @@
 #include "platform/win32/crt.h"
 #include "render/ViewMetrics.h"
 #include "tests/support/rand_replay.h"
+#include "tests/support/view_fixture.h"
 
 namespace {
 
 // The generator the scenes were authored against, replayed beside ours.
 using Replay = sw_test::RandReplay;
 
-class LeafMotion : public ::testing::Test {
+class LeafMotion : public sw_test::ViewTest<100, 80> {
  protected:
   void SetUp() override {
-    metrics_.viewWidth = 100;
-    metrics_.viewHeight = 80;
-    UseViewMetrics(&metrics_);
+    ViewTest::SetUp();
     ResetRandForTesting();
     LeafAnimationTime = 0;
     params_.size.SetRaw(10);
   }
-  void TearDown() override { UseViewMetrics(nullptr); }
 
   // A leaf at (x, y) with its clock at 0.
   std::unique_ptr<DS_LeafFallAnim> LeafAt(float x, float y) {
@@ -41,7 +39,6 @@ class LeafMotion : public ::testing::Test {
     leaf.DS_SreamAnim::Animate(&frame_);
   }
 
-  ViewMetrics metrics_;
   LeafDriftParams params_;
   DS_Frame frame_;
 };

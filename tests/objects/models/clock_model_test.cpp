@@ -12,25 +12,24 @@
 #include "objects/DS_3DObjArray.h"
 #include "objects/DS_ClockConstructor.h"
 #include "render/ViewMetrics.h"
+#include "tests/support/view_fixture.h"
 
 namespace {
 
 std::int64_t g_now = 0;
 WallClockReading FixedClock() { return {g_now, 0}; }
 
-class ClockModel : public ::testing::Test {
+class ClockModel : public sw_test::ViewTest<1024, 768> {
  protected:
   void SetUp() override {
+    ViewTest::SetUp();
     setenv("TZ", "UTC", 1);
     tzset();
     SetWallClockForTesting(&FixedClock);
-    metrics_.viewWidth = 1024;
-    metrics_.viewHeight = 768;
-    UseViewMetrics(&metrics_);
   }
   void TearDown() override {
     SetWallClockForTesting(nullptr);
-    UseViewMetrics(nullptr);
+    ViewTest::TearDown();
   }
 
   static void SetLocalTime(int h, int m, int s) { g_now = 86400LL * 20000 + h * 3600 + m * 60 + s; }
@@ -48,7 +47,6 @@ class ClockModel : public ::testing::Test {
     return out;
   }
 
-  ViewMetrics metrics_;
 };
 
 TEST_F(ClockModel, HandAnglesFollowTheLocalTime) {

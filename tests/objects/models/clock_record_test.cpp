@@ -10,27 +10,24 @@
 #include "objects/DS_ClockConstructor.h"
 #include "render/ViewMetrics.h"
 #include "tests/support/record_round_trip.h"
+#include "tests/support/view_fixture.h"
 
 namespace {
 
 using recordtest::Bytes;
 using recordtest::Written;
 
-class ClockRecord : public ::testing::Test {
+class ClockRecord : public sw_test::ViewTest<1025, 769> {
  protected:
   void SetUp() override {
-    metrics_.viewWidth = 1025;
-    metrics_.viewHeight = 769;
-    UseViewMetrics(&metrics_);
+    ViewTest::SetUp();
     GetConstructorReaderRegistry().Add<DS_ClockConstructor>(u"DS_ClockConstructor");
   }
-  void TearDown() override { UseViewMetrics(nullptr); }
 
   static std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left = nullptr) {
     return recordtest::ReadObjectBack(bytes, left);
   }
 
-  ViewMetrics metrics_;
 };
 
 TEST_F(ClockRecord, DefaultsNameTheClockResourcesAndTheViewCentre) {
