@@ -11,14 +11,6 @@
 namespace fxpixels {
 namespace {
 
-constexpr Bands kBands{{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}};
-const std::vector<DWORD> kPlain = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
-
-std::vector<DWORD> BandRow(const std::vector<DWORD>& px, UINT y, UINT width) {
-  std::vector<DWORD> row;
-  for (UINT x = 8; x < 64; x += 16) row.push_back(Rgb(px[y * width + x]));
-  return row;
-}
 
 class PatternBrushPixels : public EffectSlideTest {
  protected:
@@ -34,12 +26,6 @@ class PatternBrushPixels : public EffectSlideTest {
     DocResource record(name);
     record.SetData(tga.size(), tga.data());
     return manager_->AddImageResource(record);
-  }
-
-  std::vector<std::unique_ptr<DS_ABObj_Constructor>> One(std::unique_ptr<DS_PatternBrush> fx) {
-    std::vector<std::unique_ptr<DS_ABObj_Constructor>> v;
-    v.push_back(std::move(fx));
-    return v;
   }
 };
 
@@ -62,10 +48,9 @@ TEST_F(PatternBrushPixels, PatternPaintsOnlyThroughTheMask) {
     fx->pattern = Picture(u"yellow.tga", [](int, int) { return 0xFFFFFF00u; });
     fx->useSceneTexture.Set(c.useSceneTexture);
     if (c.mask) {
-      IDirect3DTexture9* m = MakeTexture(8, 8, [](UINT, UINT y) { return y < 4 ? 0x00000000u : 0xFF000000u; });
-      manager_->GuidTexture(fx->maskKey) = ComPtr<IDirect3DTexture9>(m);
+      MaskLowerHalf(*fx);
     }
-    MakeSlide(kBands, One(std::move(fx)));
+    MakeSlide(kBands, List(std::move(fx)));
     const auto px = Frame(0.0f);
     EXPECT_EQ(BandRow(px, 6, kW), c.top);
     EXPECT_EQ(BandRow(px, 42, kW), c.bottom);
@@ -88,7 +73,7 @@ TEST_F(PatternBrushPixels, PatternKeepsItsPixelSizeMirroredAndZoomedAsAsked) {
     fx->pattern = Picture(u"halves.tga", [](int x, int) { return x < 4 ? 0xFFFF0000u : 0xFF0000FFu; });
     fx->flipX.Set(c.flipX);
     fx->zoom.Set(c.zoomRaw);
-    MakeSlide([](int, int) { return 0xFF000000u; }, One(std::move(fx)));
+    MakeSlide([](int, int) { return 0xFF000000u; }, List(std::move(fx)));
     const auto px = Frame(0.0f);
     for (UINT y : {3u, 30u}) {
       EXPECT_TRUE(Near(Rgb(At(px, c.redX, y)), 0xFF0000, 4)) << std::hex << At(px, c.redX, y);
@@ -109,7 +94,7 @@ TEST_F(PatternBrushPixels, FramesOfThePatternFollowTheEffectClock) {
   }
   auto fx = std::make_unique<DS_PatternBrush>();
   fx->pattern = manager_->AddImageFrames(frames, {0.1f, 0.2f});
-  MakeSlide(kBands, One(std::move(fx)));
+  MakeSlide(kBands, List(std::move(fx)));
   EXPECT_EQ(Rgb(At(Frame(0.0f), 32, 24)), 0xFF0000u);
   EXPECT_EQ(Rgb(At(Frame(0.15f), 32, 24)), 0x00FF00u);
   EXPECT_EQ(Rgb(At(Frame(0.3f), 32, 24)), 0x00FF00u);
@@ -140,7 +125,7 @@ TEST_F(PatternBrushPixels, NoPatternOrNoEffectLeavesThePicture) {
       fx->pattern = Picture(u"yellow.tga", [](int, int) { return 0xFFFFFF00u; });
       fx->effectFile.SetKeyRaw(FileKey{u"nowhere.dll", 4242});
     }
-    MakeSlide(kBands, One(std::move(fx)));
+    MakeSlide(kBands, List(std::move(fx)));
     EXPECT_EQ(BandRow(Frame(0.0f), 24, kW), kPlain);
   }
 }

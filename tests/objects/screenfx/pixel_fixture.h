@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/DS_DocResManager.h"
+#include "objects/DS_FX_Constructor.h"
 #include "render/ScreenViewMapping.h"
 #include "render/ViewMetrics.h"
 #include "slides/DS_2D_Light.h"
@@ -35,6 +36,26 @@ struct Bands {
   std::uint32_t c[4];
   std::uint32_t operator()(int x, int) const { return c[x / 16]; }
 };
+
+// Red, green, blue and white bands, and those colours as a band row shows them.
+constexpr Bands kBands{{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}};
+inline const std::vector<DWORD> kPlain = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+
+// The colour at the middle of each band on row y.
+inline std::vector<DWORD> BandRow(const std::vector<DWORD>& px, UINT y, UINT width) {
+  std::vector<DWORD> row;
+  for (UINT x = 8; x < 64; x += 16) row.push_back(Rgb(px[y * width + x]));
+  return row;
+}
+
+// A slide's drawing list of one or two descriptions.
+inline std::vector<std::unique_ptr<DS_ABObj_Constructor>> List(std::unique_ptr<DS_ABObj_Constructor> a,
+                                                               std::unique_ptr<DS_ABObj_Constructor> b = nullptr) {
+  std::vector<std::unique_ptr<DS_ABObj_Constructor>> v;
+  v.push_back(std::move(a));
+  if (b) v.push_back(std::move(b));
+  return v;
+}
 
 class EffectSlideTest : public sw_test::SceneDeviceFixture<64, 48> {
  protected:
@@ -76,6 +97,12 @@ class EffectSlideTest : public sw_test::SceneDeviceFixture<64, 48> {
     slide_->SetViewSize(64, 48);
     slide_->SetLayoutMode(kPicStretch);
     slide_->Activate();
+  }
+
+  // Gives the effect a mask that hides the upper half of the view and shows the lower.
+  void MaskLowerHalf(DS_FX_Constructor& fx) {
+    IDirect3DTexture9* m = MakeTexture(8, 8, [](UINT, UINT y) { return y < 4 ? 0x00000000u : 0xFF000000u; });
+    manager_->GuidTexture(fx.maskKey) = ComPtr<IDirect3DTexture9>(m);
   }
 
   // One frame at time t over a magenta back buffer, read back.

@@ -13,22 +13,6 @@
 namespace fxpixels {
 namespace {
 
-constexpr Bands kBands{{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}};
-
-std::vector<std::unique_ptr<DS_ABObj_Constructor>> List(std::unique_ptr<DS_ABObj_Constructor> a,
-                                                        std::unique_ptr<DS_ABObj_Constructor> b = nullptr) {
-  std::vector<std::unique_ptr<DS_ABObj_Constructor>> v;
-  v.push_back(std::move(a));
-  if (b) v.push_back(std::move(b));
-  return v;
-}
-
-// The colour at the middle of each band on row y.
-std::vector<DWORD> BandRow(const std::vector<DWORD>& px, UINT y, UINT width) {
-  std::vector<DWORD> row;
-  for (UINT x = 8; x < 64; x += 16) row.push_back(Rgb(px[y * width + x]));
-  return row;
-}
 
 class ScreenEffectPixels : public EffectSlideTest {};
 
@@ -48,8 +32,7 @@ TEST_F(ScreenEffectPixels, BackgroundCopyShiftsThePictureWhereTheMaskAllows) {
     auto fx = std::make_unique<DS_BackgroundCopy>();
     fx->rectangle.extraA.SetRaw(16);
     if (c.mask) {
-      IDirect3DTexture9* m = MakeTexture(8, 8, [](UINT, UINT y) { return y < 4 ? 0x00000000u : 0xFF000000u; });
-      manager_->GuidTexture(fx->maskKey) = ComPtr<IDirect3DTexture9>(m);
+      MaskLowerHalf(*fx);
     }
     MakeSlide(kBands, List(std::move(fx)));
     const auto px = Frame(0.0f);

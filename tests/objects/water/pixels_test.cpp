@@ -13,17 +13,9 @@
 namespace fxpixels {
 namespace {
 
-constexpr Bands kBands{{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}};
-const std::vector<DWORD> kPlain = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
 // A quarter-picture shift to the right: each band shows its right neighbour; the last one
 // shows itself mirrored at the edge.
 const std::vector<DWORD> kShifted = {0x00FF00, 0x0000FF, 0xFFFFFF, 0xFFFFFF};
-
-std::vector<DWORD> BandRow(const std::vector<DWORD>& px, UINT y, UINT width) {
-  std::vector<DWORD> row;
-  for (UINT x = 8; x < 64; x += 16) row.push_back(Rgb(px[y * width + x]));
-  return row;
-}
 
 void ExpectRow(const std::vector<DWORD>& got, const std::vector<DWORD>& want) {
   ASSERT_EQ(got.size(), want.size());
@@ -49,12 +41,6 @@ class WaterPixels : public EffectSlideTest {
     fx->bumpScale.Set(bumpScaleRaw);
     return fx;
   }
-
-  std::vector<std::unique_ptr<DS_ABObj_Constructor>> One(std::unique_ptr<DS_WaterFX> fx) {
-    std::vector<std::unique_ptr<DS_ABObj_Constructor>> v;
-    v.push_back(std::move(fx));
-    return v;
-  }
 };
 
 TEST_F(WaterPixels, BumpShiftsThePictureWhereTheMaskAllowsAndTurnsWithTime) {
@@ -78,10 +64,9 @@ TEST_F(WaterPixels, BumpShiftsThePictureWhereTheMaskAllowsAndTurnsWithTime) {
     auto fx = FlatWater(250);  // a quarter picture
     fx->color.Set(c.colour);
     if (c.mask) {
-      IDirect3DTexture9* m = MakeTexture(8, 8, [](UINT, UINT y) { return y < 4 ? 0x00000000u : 0xFF000000u; });
-      manager_->GuidTexture(fx->maskKey) = ComPtr<IDirect3DTexture9>(m);
+      MaskLowerHalf(*fx);
     }
-    MakeSlide(kBands, One(std::move(fx)));
+    MakeSlide(kBands, List(std::move(fx)));
     std::vector<DWORD> px;
     for (float t : c.times) px = Frame(t);
     ExpectRow(BandRow(px, 6, kW), c.top);
@@ -104,7 +89,7 @@ TEST_F(WaterPixels, RipplingBumpDistortsStripesAndMovesThemOverTime) {
   record.SetData(tga.size(), tga.data());
   fx->bumpMap = manager_->AddImageResource(record);
   fx->bumpScale.Set(60);
-  MakeSlide(stripes, One(std::move(fx)));
+  MakeSlide(stripes, List(std::move(fx)));
   const auto first = Frame(0.0f);
   const auto later = Frame(0.15f);
   int distorted = 0, moved = 0;
@@ -138,7 +123,7 @@ TEST_F(WaterPixels, MissingBumpPictureOrEffectDrawsCleanly) {
     auto fx = std::make_unique<DS_WaterFX>();
     fx->bumpMap.SetKeyRaw(c.bump);
     fx->effectFile.SetKeyRaw(c.effect);
-    MakeSlide(kBands, One(std::move(fx)));
+    MakeSlide(kBands, List(std::move(fx)));
     // The default bump scale moves the picture by about a pixel at most.
     ExpectRow(BandRow(Frame(0.0f), 24, kW), kPlain);
   }
