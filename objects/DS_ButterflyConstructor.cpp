@@ -62,15 +62,7 @@ void DS_ButterflyConstructor::BuildInstances(std::vector<MeshInstance>& list) {
 }
 
 void DS_ButterflyConstructor::BindModels(const std::list<DS_Frame*>& models, std::vector<MeshInstance>& list) {
-  if (list.size() < 2) return;
-  std::vector<DS_Frame*>& bodies = list[0].modelFrames;
-  std::vector<DS_Frame*>& wings = list[1].modelFrames;
-  bodies.clear();
-  wings.clear();
-  for (DS_Frame* root : models) {
-    wings.insert(wings.begin(), root->children.begin(), root->children.end());
-    bodies.push_back(root);
-  }
+  BindRootsAndChildren(models, list);
 }
 
 DS_Frame* DS_ButterflyConstructor::CreateModel() {

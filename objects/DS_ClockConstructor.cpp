@@ -75,15 +75,7 @@ void DS_ClockConstructor::BuildInstances(std::vector<MeshInstance>& list) {
 }
 
 void DS_ClockConstructor::BindModels(const std::list<DS_Frame*>& models, std::vector<MeshInstance>& list) {
-  if (list.size() < 2) return;
-  std::vector<DS_Frame*>& dial = list[0].modelFrames;
-  std::vector<DS_Frame*>& hands = list[1].modelFrames;
-  dial.clear();
-  hands.clear();
-  for (DS_Frame* root : models) {
-    hands.insert(hands.begin(), root->children.begin(), root->children.end());
-    dial.push_back(root);
-  }
+  BindRootsAndChildren(models, list);
 }
 
 DS_Frame* DS_ClockConstructor::CreateModel() {

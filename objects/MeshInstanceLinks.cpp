@@ -2,6 +2,7 @@
 
 #include "document/DS_DocResManager.h"
 #include "objects/IndexedMeshFromD3DX.h"
+#include "render/DS_Frame.h"
 #include "render/Vertices.h"
 
 void SetTextureFromLink(MeshInstance& instance, const DS_FileLink3& texture, const DS_FileLink3& mesh) {
@@ -15,4 +16,16 @@ void SetTextureFromLink(MeshInstance& instance, const DS_FileLink3& texture, con
 void SetMeshFromLink(MeshInstance& instance, const DS_FileLink3& mesh) {
   if (!CurrentResourceManager) return;
   IndexedMeshFromD3DX(instance, CurrentResourceManager->GetMesh(mesh, sizeof(DX_V::PNT)));
+}
+
+void BindRootsAndChildren(const std::list<DS_Frame*>& models, std::vector<MeshInstance>& list) {
+  if (list.size() < 2) return;
+  std::vector<DS_Frame*>& roots = list[0].modelFrames;
+  std::vector<DS_Frame*>& children = list[1].modelFrames;
+  roots.clear();
+  children.clear();
+  for (DS_Frame* root : models) {
+    children.insert(children.begin(), root->children.begin(), root->children.end());
+    roots.push_back(root);
+  }
 }
