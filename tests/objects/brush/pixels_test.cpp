@@ -47,9 +47,7 @@ TEST_F(PatternBrushPixels, PatternPaintsOnlyThroughTheMask) {
     auto fx = std::make_unique<DS_PatternBrush>();
     fx->pattern = Picture(u"yellow.tga", [](int, int) { return 0xFFFFFF00u; });
     fx->useSceneTexture.Set(c.useSceneTexture);
-    if (c.mask) {
-      MaskLowerHalf(*fx);
-    }
+    if (c.mask) MaskLowerHalf(*fx);
     MakeSlide(kBands, List(std::move(fx)));
     const auto px = Frame(0.0f);
     EXPECT_EQ(BandRow(px, 6, kW), c.top);

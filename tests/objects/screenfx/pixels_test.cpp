@@ -31,9 +31,7 @@ TEST_F(ScreenEffectPixels, BackgroundCopyShiftsThePictureWhereTheMaskAllows) {
     SCOPED_TRACE(c.name);
     auto fx = std::make_unique<DS_BackgroundCopy>();
     fx->rectangle.extraA.SetRaw(16);
-    if (c.mask) {
-      MaskLowerHalf(*fx);
-    }
+    if (c.mask) MaskLowerHalf(*fx);
     MakeSlide(kBands, List(std::move(fx)));
     const auto px = Frame(0.0f);
     EXPECT_EQ(BandRow(px, 6, kW), c.top);

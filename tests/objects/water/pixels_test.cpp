@@ -63,9 +63,7 @@ TEST_F(WaterPixels, BumpShiftsThePictureWhereTheMaskAllowsAndTurnsWithTime) {
     SCOPED_TRACE(c.name);
     auto fx = FlatWater(250);  // a quarter picture
     fx->color.Set(c.colour);
-    if (c.mask) {
-      MaskLowerHalf(*fx);
-    }
+    if (c.mask) MaskLowerHalf(*fx);
     MakeSlide(kBands, List(std::move(fx)));
     std::vector<DWORD> px;
     for (float t : c.times) px = Frame(t);
