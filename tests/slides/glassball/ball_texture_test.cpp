@@ -36,7 +36,9 @@ TEST_F(BallTextures, RefractionMapIsTheHemispheresSlopes) {
   for (int y = 0; y < 256; y += 5)
     for (int x = 0; x < 255; x += 3) {
       const int dx = x - 128, dy = y - 128;
-      if (dx * dx + dy * dy > 131 * 131) EXPECT_EQ(t[y * 256 + x], 0u) << x << "," << y;
+      if (dx * dx + dy * dy > 131 * 131) {
+        EXPECT_EQ(t[y * 256 + x], 0u) << x << "," << y;
+      }
     }
   // The slope rises toward the centre on the left and falls on the right: the map is
   // antisymmetric about the centre line, and steepest at the rim (at most 25600).
