@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Side by side on one Xvfb screen of 1920x1080: CPU time per presented frame of the saver
-# (full screen, its embedded scene: the four landscapes) and of Debian's glslideshow
-# showing the same four pictures, at the same frame rate, each for the same wall time.
+# (full screen, playing bench/plain_scene.txt: the four landscapes with their cameras and
+# fades, no lights or objects) and of Debian's glslideshow showing the same four pictures,
+# at the same frame rate, each for the same wall time.
 #
 # Frames are counted, not assumed:
 #  - the saver: runs of a fixed number of frames (SCENEWEAVER_FRAMES); the difference of
@@ -35,6 +36,10 @@ sleep 1
 export DISPLAY=:97 HOME=$tmp XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
 mkdir -p "$tmp/pictures" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 cp "$build"/assets/pictures/landscape_*.png "$tmp/pictures/"
+# The saver plays the plain scene in place of its embedded one.
+mkdir -p "$tmp/res/DDS"
+"$build"/tools/scenecomposer/scenecomposer "$here/plain_scene.txt" "$tmp/res/DDS/107" "$build/assets" >/dev/null
+export SCENEWEAVER_RESOURCES=$tmp/res
 printf 'imageDirectory:\t%s\ngrabDesktopImages:\tFalse\nchooseRandomImages:\tTrue\n' \
   "$tmp/pictures" >"$tmp/.xscreensaver"
 
