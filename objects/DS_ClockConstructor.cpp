@@ -5,6 +5,7 @@
 #include "objects/AC_ClockArrow.h"
 #include "objects/AC_Static.h"
 #include "objects/MeshInstanceLinks.h"
+#include "objects/PlacementRect.h"
 #include "render/ViewMetrics.h"
 
 namespace {
@@ -48,20 +49,11 @@ void DS_ClockConstructor::Write(DS_IOF_Virtual& stream) const {
 }
 
 ScreenQuad DS_ClockConstructor::GetScreenQuad() const {
-  const float l = static_cast<float>(placement.left.Get()), r = static_cast<float>(placement.right.Get());
-  const float t = static_cast<float>(placement.top.Get()), b = static_cast<float>(placement.bottom.Get());
-  ScreenQuad q;
-  const float xy[4][2] = {{l, b}, {l, t}, {r, b}, {r, t}};
-  for (int k = 0; k < 4; ++k) {
-    q.corners[k].x = xy[k][0];
-    q.corners[k].y = xy[k][1];
-  }
-  return q;
+  return PlacementQuad(placement);
 }
 
 bool DS_ClockConstructor::HitTest(float x, float y) {
-  const ViewMetrics& m = *TheViewMetrics;
-  return placement.Contains(x, y, [&m](float bx, float by) { return m.ScreenToView(bx * m.scaleX, by * m.scaleY, 0); });
+  return PlacementHit(placement, x, y);
 }
 
 void DS_ClockConstructor::BuildInstances(std::vector<MeshInstance>& list) {

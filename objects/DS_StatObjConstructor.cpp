@@ -7,8 +7,8 @@
 #include "document/RoundToInt.h"
 #include "objects/DS_SpriteArrayObj.h"
 #include "objects/Particle.h"
+#include "objects/PlacementRect.h"
 #include "objects/RecordHeader.h"
-#include "render/ViewMetrics.h"
 
 namespace {
 
@@ -44,20 +44,11 @@ std::unique_ptr<DS_ABObj> DS_StatObjConstructor::CreateABObj() {
 }
 
 ScreenQuad DS_StatObjConstructor::GetScreenQuad() const {
-  const float l = static_cast<float>(placement.left.Get());
-  const float r = static_cast<float>(placement.right.Get());
-  const float t = static_cast<float>(placement.top.Get());
-  const float b = static_cast<float>(placement.bottom.Get());
-  ScreenQuad q;
-  q.corners[0].x = l; q.corners[0].y = b;
-  q.corners[1].x = l; q.corners[1].y = t;
-  q.corners[2].x = r; q.corners[2].y = b;
-  q.corners[3].x = r; q.corners[3].y = t;
-  return q;
+  return PlacementQuad(placement);
 }
 
 bool DS_StatObjConstructor::HitTest(float x, float y) {
-  return placement.Contains(x, y, [](float bx, float by) { return TheViewMetrics->BackBufferToView(bx, by); });
+  return PlacementHit(placement, x, y);
 }
 
 D3DXVECTOR3 DS_StatObjConstructor::Centre() const {

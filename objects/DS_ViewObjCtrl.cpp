@@ -53,14 +53,7 @@ DS_ViewObjCtrl::DS_ViewObjCtrl(const DS_ViewObjCtrl& other)
 DS_ViewObjCtrl::~DS_ViewObjCtrl() = default;
 
 ScreenQuad DS_ViewObjCtrl::GetScreenQuad() const {
-  const float l = GetLeftPixels(), r = GetRightPixels();
-  const float t = GetTopPixels(), b = GetBottomPixels();
-  ScreenQuad q;
-  q.corners[0].x = l; q.corners[0].y = b;
-  q.corners[1].x = l; q.corners[1].y = t;
-  q.corners[2].x = r; q.corners[2].y = b;
-  q.corners[3].x = r; q.corners[3].y = t;
-  return q;
+  return ScreenQuad::Rect(GetLeftPixels(), GetTopPixels(), GetRightPixels(), GetBottomPixels());
 }
 
 bool DS_ViewObjCtrl::HitTest(float, float) { return false; }
