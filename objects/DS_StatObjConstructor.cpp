@@ -7,6 +7,7 @@
 #include "document/RoundToInt.h"
 #include "objects/DS_SpriteArrayObj.h"
 #include "objects/Particle.h"
+#include "objects/ParticleKinds.h"
 #include "objects/PlacementRect.h"
 #include "objects/RecordHeader.h"
 
@@ -59,14 +60,7 @@ void DS_StatObjConstructor::InitParticle(ParticleRecord& p) {
   p.position.x = static_cast<float>(placement.extraA.Get());
   p.position.y = static_cast<float>(placement.extraB.Get());
 
-  const float s = p.sizeFactor * static_cast<float>(size.Get()) * 0.5f;
-  if (p.aspect < 1.0f) {
-    p.halfWidth = s;
-    p.halfHeight = s * p.aspect;
-  } else {
-    p.halfHeight = s;
-    p.halfWidth = s / p.aspect;
-  }
+  ParticleKinds::SetHalfSizesFromSize(*this, p);
   ParticleColour(*this, p);
 
   rotation = PictureRotation(angle.Get());

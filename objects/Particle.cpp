@@ -7,6 +7,7 @@
 #include "document/DS_DocResManager.h"
 #include "document/RoundToInt.h"
 #include "objects/DS_BaseSpriteProp.h"
+#include "objects/ParticleKinds.h"
 #include "platform/win32/crt.h"
 
 namespace {
@@ -38,14 +39,7 @@ void ParticleRecord::Init(const DS_BaseSpriteProp& d) {
   position = D3DXVECTOR3(100.0f, 100.0f, 0.0f);
   const float r = static_cast<float>(rand()) / 32767.0f;
   sizeFactor = d.sizeFactorMin + r * (d.sizeFactorMax - d.sizeFactorMin);
-  const float e = (sizeFactor * static_cast<float>(d.size.Get())) * 0.5f;
-  if (aspect < 1.0f) {
-    halfWidth = e;
-    halfHeight = aspect * e;
-  } else {
-    halfHeight = e;
-    halfWidth = e / aspect;
-  }
+  ParticleKinds::SetHalfSizesFromSize(d, *this);
 }
 
 D3DXVECTOR3 ParticleRecord::CornerPoint() const {
