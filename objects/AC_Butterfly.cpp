@@ -5,6 +5,7 @@
 
 #include "document/DS_FunLightCtrl.h"
 #include "objects/DS_3D_Obj_Ctrl.h"
+#include "objects/Random01.h"
 #include "platform/win32/crt.h"
 #include "render/ViewMetrics.h"
 #include "slides/DS_2D_Light.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr float kPi = 3.1415927f;
 
 float Radians(float degrees) { return degrees * 2.0f * kPi / 360.0f; }
-float Random01() { return static_cast<float>(rand()) / 32767.0f; }
 
 // a = a x b
 void Then(D3DXMATRIX& a, const D3DXMATRIX& b) {

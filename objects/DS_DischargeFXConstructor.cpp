@@ -7,12 +7,11 @@
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
 #include "objects/Particle.h"
+#include "objects/Random01.h"
 #include "platform/win32/crt.h"
 #include "render/DS_SpriteArrayT.h"
 
 namespace {
-
-float Random01() { return static_cast<float>(rand()) / 32767.0f; }
 
 // The generator's draws for one path of n points: two for every segment but the last.
 std::uint64_t DrawsPerPath(std::size_t n) { return n == 0 ? 0 : 2 * (static_cast<std::uint64_t>(n) - 1); }

@@ -1,5 +1,6 @@
 #include "objects/DS_LeafFallAnim.h"
 
+#include "objects/Random01.h"
 #include "platform/win32/crt.h"
 
 namespace {
@@ -15,12 +16,12 @@ float Radians(float degrees) { return degrees * 2.0f * kPi / 360.0f; }
 DS_LeafFallAnim::DS_LeafFallAnim(const LeafDriftParams* p) : DS_SreamAnim(p) {
   for (Turn& t : tumble) {
     const float sign = Sign();
-    t.rate = (LeafRandom() * 3.0f + 7.0f) * sign;
+    t.rate = (Random01() * 3.0f + 7.0f) * sign;
   }
   for (Turn& t : swing) {
     const float on = static_cast<float>(rand() % 2);
     const float sign = Sign();
-    t.rate = (LeafRandom() * 4.0f + 3.0f) * on * sign;
+    t.rate = (Random01() * 4.0f + 3.0f) * on * sign;
   }
   for (Turn& t : tumble) t.angle = t.rate;
   for (Turn& t : swing) t.angle = t.rate;

@@ -3,20 +3,19 @@
 #include <cmath>
 #include <limits>
 
+#include "objects/Random01.h"
 #include "platform/win32/crt.h"
 #include "render/ViewMetrics.h"
 #include "slides/DS_2D_Light.h"
 
 float LeafAnimationTime = 0.0f;
 
-float LeafRandom() { return static_cast<float>(rand()) / 32767.0f; }
-
 DS_SreamAnim::DS_SreamAnim(const LeafDriftParams* p) : params(p) {
-  const float x = LeafRandom() * static_cast<float>(TheViewMetrics->viewWidth);
-  const float y = LeafRandom() * static_cast<float>(TheViewMetrics->viewHeight);
+  const float x = Random01() * static_cast<float>(TheViewMetrics->viewWidth);
+  const float y = Random01() * static_cast<float>(TheViewMetrics->viewHeight);
   D3DXMatrixTranslation(&translation, x, y, 0.0f);
-  wander = LeafRandom() * 2.0f - 1.0f;
-  speedFactor = LeafRandom() * 0.06f + 0.07f;
+  wander = Random01() * 2.0f - 1.0f;
+  speedFactor = Random01() * 0.06f + 0.07f;
 }
 
 void DS_SreamAnim::Animate(DS_Frame*) {
@@ -59,6 +58,6 @@ void DS_SreamAnim::Animate(DS_Frame*) {
   const float now = LeafAnimationTime;
   if ((now - lastTurnTime) * static_cast<float>(p.speed.Get()) * 0.1f > bound) {
     lastTurnTime = now;
-    if (rand() % 2 == 1) wander = LeafRandom() * 2.0f - 1.0f;
+    if (rand() % 2 == 1) wander = Random01() * 2.0f - 1.0f;
   }
 }

@@ -13,7 +13,7 @@ extern float LeafAnimationTime;
 class DS_SreamAnim : public DS_AnimationBase {
  public:
   // Draws, in this order: the drift point's x and y in the view, the wandering, the speed
-  // factor (rand() / 32767 each).
+  // factor (Random01 each).
   explicit DS_SreamAnim(const LeafDriftParams* params);
 
   // The drift step; the frame's world matrix is left to the derived controller.
@@ -29,6 +29,3 @@ class DS_SreamAnim : public DS_AnimationBase {
   float timeStep = 0;
   const LeafDriftParams* params;  // the owning description's; not owned
 };
-
-// rand() / 32767 in float.
-float LeafRandom();

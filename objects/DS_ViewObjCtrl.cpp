@@ -1,13 +1,12 @@
 #include "objects/DS_ViewObjCtrl.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 #include "document/DS_IOF_Virtual.h"
 #include "document/RoundToInt.h"
+#include "objects/Random01.h"
 #include "objects/RecordHeader.h"
-#include "platform/win32/crt.h"
 #include "render/ViewMetrics.h"
 
 namespace {
@@ -30,8 +29,6 @@ void FollowPixels(float& fraction, int pixels, int size) {
   if (size == 0) return;
   fraction = static_cast<float>(static_cast<double>(pixels) / static_cast<double>(size));
 }
-
-float Random01() { return static_cast<float>(rand()) / 32767.0f; }
 
 }  // namespace
 

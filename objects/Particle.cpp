@@ -2,13 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 #include "document/DS_DocResManager.h"
 #include "document/RoundToInt.h"
 #include "objects/DS_BaseSpriteProp.h"
 #include "objects/ParticleKinds.h"
-#include "platform/win32/crt.h"
+#include "objects/Random01.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ void ParticleRecord::Init(const DS_BaseSpriteProp& d) {
   xAxis = D3DXVECTOR3(1.0f, 0.0f, 0.0f);
   yAxis = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
   position = D3DXVECTOR3(100.0f, 100.0f, 0.0f);
-  const float r = static_cast<float>(rand()) / 32767.0f;
+  const float r = Random01();
   sizeFactor = d.sizeFactorMin + r * (d.sizeFactorMax - d.sizeFactorMin);
   ParticleKinds::SetHalfSizesFromSize(d, *this);
 }

@@ -5,11 +5,12 @@
 
 #include "objects/DS_BaseSpriteProp.h"
 #include "objects/Particle.h"
+#include "objects/Random01.h"
 #include "platform/win32/crt.h"
 
 namespace ParticleKinds {
 
-float Rnd() { return static_cast<float>(rand()) / 32767.0f; }
+float Rnd() { return Random01(); }
 
 bool OddDraw() { return (rand() & 1) != 0; }
 
