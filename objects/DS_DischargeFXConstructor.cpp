@@ -150,7 +150,8 @@ void DS_DischargeFXConstructor::OnFrame() {
   segmentIndex = 0;
   if (localTime - lastPathTime > kPathInterval) {
     lastPathTime = localTime;
-    previousPath = nextPath;
+    // The new path overwrites every point, so the old previous path's storage serves it.
+    previousPath.swap(nextPath);
     GeneratePath(nextPath);
   }
 }
