@@ -64,6 +64,12 @@ void DS_FX_Constructor::ApplyCommon(DS_2D_Light& renderer) {
   renderer.RenderVertexMeshFx(*renderer.GetImageQuad(), e);
 }
 
+void DS_FX_Constructor::ColorComponents(ULONG value, float out[3]) {
+  out[0] = static_cast<float>(value & 0xFFu) / 255.0f;
+  out[1] = static_cast<float>((value >> 8) & 0xFFu) / 255.0f;
+  out[2] = static_cast<float>((value >> 16) & 0xFFu) / 255.0f;
+}
+
 void DS_FX_Constructor::WriteRecord(DS_IOF_Virtual& stream) const {
   stream.WriteString(u"DS_FX_Constructor");
   stream.WriteInt(kVersion);

@@ -83,6 +83,9 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   void ApplyCommon(DS_2D_Light& renderer);
   // The effect time.
   float EffectTime() const { return speed.position(); }
+  // Componentwise byte / 255 of a colour value, lowest byte first: a colour parameter as
+  // the effects take it.
+  static void ColorComponents(ULONG value, float out[3]);
 
   MediaSpeedParam speed{1.0f, 0.0f, 0};
   MediaParamT<int> useSceneTexture{0};

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "document/DS_DocResManager.h"
+#include "document/FirstImageTexture.h"
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
 #include "objects/RecordHeader.h"
@@ -11,13 +12,6 @@
 #include "slides/DS_2D_Light.h"
 
 namespace {
-
-// The first texture of a link's set; none when the set is empty or there is no manager.
-ComPtr<IDirect3DTexture9> FirstTexture(const DS_ImageFileLink& link) {
-  if (!CurrentResourceManager) return {};
-  const TextureSet& set = CurrentResourceManager->GetImageTextures(link);
-  return set.HasFrames() ? set.frames.front() : ComPtr<IDirect3DTexture9>();
-}
 
 DX_V::PT Corner(const MediaParamTB<D3DXVECTOR3>& corner, float u, float v) {
   const D3DXVECTOR3& p = corner.Get();
@@ -38,8 +32,8 @@ DS_FireFX::~DS_FireFX() = default;
 
 void DS_FireFX::Bind(const ComPtr<IDirect3DTexture9>& maskRef) {
   DS_FX_Constructor::Bind(maskRef);
-  patternTexture = FirstTexture(patternImage);
-  noiseTexture = FirstTexture(noiseImage);
+  patternTexture = FirstImageTexture(patternImage);
+  noiseTexture = FirstImageTexture(noiseImage);
   CreateGridMesh();
   BuildGrid();
 }
@@ -52,12 +46,6 @@ void DS_FireFX::BuildGrid() {
   const float uEnd = 1.0f / k;
   grid.FillFromQuad(Corner(quad.corner0, 0.0f, 0.0f), Corner(quad.corner1, 0.0f, 1.0f),
                     Corner(quad.corner2, uEnd, 0.0f), Corner(quad.corner3, uEnd, 1.0f));
-}
-
-void DS_FireFX::ColorComponents(ULONG value, float out[3]) {
-  out[0] = static_cast<float>(value & 0xFFu) / 255.0f;
-  out[1] = static_cast<float>((value >> 8) & 0xFFu) / 255.0f;
-  out[2] = static_cast<float>((value >> 16) & 0xFFu) / 255.0f;
 }
 
 void DS_FireFX::Apply(DS_2D_Light& renderer) {

@@ -57,9 +57,6 @@ class DS_FireFX : public DS_FX_Constructor {
   // offset, observers notified); textures and grid buffers shared.
   void CopyFrom(const DS_FireFX& source);
 
-  // Componentwise byte / 255 of a colour value: lowest byte first.
-  static void ColorComponents(ULONG value, float out[3]);
-
   MediaQuad quad;
   MediaColor color1{0x00FFFFu};
   MediaColor color2{0x0000FFu};

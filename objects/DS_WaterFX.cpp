@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "document/DS_DocResManager.h"
+#include "document/FirstImageTexture.h"
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
 #include "platform/d3dx9/d3dx9effect.h"
@@ -49,11 +50,7 @@ void DS_WaterFX::UpdateDirections() {
 }
 
 void DS_WaterFX::Bind(const ComPtr<IDirect3DTexture9>& maskRef) {
-  bumpTexture.Reset();
-  if (CurrentResourceManager) {
-    const TextureSet& set = CurrentResourceManager->GetImageTextures(bumpMap);
-    if (set.HasFrames()) bumpTexture = set.frames[0];
-  }
+  bumpTexture = FirstImageTexture(bumpMap);
   DS_FX_Constructor::Bind(maskRef);
 }
 
@@ -87,9 +84,8 @@ void DS_WaterFX::Apply(DS_2D_Light& renderer) {
   D3DXVECTOR3 vhalf;
   D3DXVec3Normalize(&vhalf, &light);
   const float halfway[3] = {vhalf.x, vhalf.y, vhalf.z};
-  const ULONG rgb = color.Get();
-  const float colour[3] = {static_cast<float>(rgb & 0xFFu) / 255.0f, static_cast<float>((rgb >> 8) & 0xFFu) / 255.0f,
-                           static_cast<float>((rgb >> 16) & 0xFFu) / 255.0f};
+  float colour[3];
+  ColorComponents(color.Get(), colour);
   e->SetTexture("BumpMap", bumpTexture.Get());
   e->SetFloatArray("BampTrans", bumpTransform, 4);
   e->SetFloatArray("P1", p1, 3);

@@ -1,6 +1,7 @@
 #include "slides/DS_FlameLight.h"
 
 #include "document/DS_DocResManager.h"
+#include "document/FirstImageTexture.h"
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
 #include "platform/d3dx9/d3dx9effect.h"
@@ -41,12 +42,8 @@ bool FlameEffect::LoadResources() {
     Unlock();
   }
   effect.Reset();
-  bumpTexture = nullptr;
-  if (CurrentResourceManager) {
-    const TextureSet& bump = CurrentResourceManager->GetImageTextures(bumpImage);
-    if (bump.HasFrames()) bumpTexture = bump.frames.front();
-    effect = CurrentResourceManager->GetEffect(effectFile);
-  }
+  bumpTexture = FirstImageTexture(bumpImage);
+  if (CurrentResourceManager) effect = CurrentResourceManager->GetEffect(effectFile);
   return static_cast<bool>(effect);
 }
 

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "document/DS_DocResManager.h"
+#include "document/FirstImageTexture.h"
 #include "document/DS_IOF_Virtual.h"
 #include "platform/d3dx9/d3dx9tex.h"
 #include "render/CurrentDevice.h"
@@ -17,13 +18,6 @@ namespace {
 constexpr float kFov = std::numbers::pi_v<float> / 4.0f;
 // A slope of 90 degrees maps to 25600: 25600 / (pi / 2).
 constexpr float kSlopeScale = 16297.4658203125f;
-
-// The first frame of a link's textures, or nothing (no manager, no frame).
-ComPtr<IDirect3DTexture9> FirstFrame(const DS_FileLink3& link) {
-  if (!CurrentResourceManager) return {};
-  const TextureSet& set = CurrentResourceManager->GetImageTextures(link);
-  return set.frames.empty() ? ComPtr<IDirect3DTexture9>() : set.frames.front();
-}
 
 // Height of the hemisphere of radius 128 centred on texel (128, 128); 0 outside it.
 float HemisphereHeight(int x, int y) {
@@ -243,9 +237,9 @@ void DS_GlassBallLight::LoadBackgroundTexture() {
 
 void DS_GlassBallLight::LoadResources() {
   DS_2D_Light::LoadResources();
-  overlayTexture1 = FirstFrame(overlayImage1);
-  overlayTexture2 = FirstFrame(overlayImage2);
-  standTexture = FirstFrame(standImage);
+  overlayTexture1 = FirstImageTexture(overlayImage1);
+  overlayTexture2 = FirstImageTexture(overlayImage2);
+  standTexture = FirstImageTexture(standImage);
   BuildBumpTexture();
   BuildGradientTexture();
   BuildMaskTexture();
