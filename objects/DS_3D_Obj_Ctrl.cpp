@@ -16,8 +16,7 @@ std::unique_ptr<DS_ABObj> DS_3D_Obj_Ctrl::CreateABObj() { return std::make_uniqu
 void DS_3D_Obj_Ctrl::BindModels(const std::list<DS_Frame*>&, std::vector<MeshInstance>&) {}
 
 void DS_3D_Obj_Ctrl::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_3D_Obj_Ctrl");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_3D_Obj_Ctrl", kVersion);
   WriteParam(stream, count);
   WriteParam(stream, size);
   if (CurrentResourceManager) CurrentResourceManager->RegisterImageForSave(texture);

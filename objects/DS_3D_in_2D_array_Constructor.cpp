@@ -3,6 +3,7 @@
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
 #include "objects/DS_3D_in_2D_array.h"
+#include "objects/RecordHeader.h"
 
 void DS_3D_in_2D_array_Constructor::ReadFields(DS_IOF_Virtual& stream, int) {
   stream.ReadString(name);
@@ -21,8 +22,7 @@ void DS_3D_in_2D_array_Constructor::ReadFields(DS_IOF_Virtual& stream, int) {
 }
 
 void DS_3D_in_2D_array_Constructor::Write(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_3D_in_2D_array_Constructor");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_3D_in_2D_array_Constructor", kVersion);
   stream.WriteString(name);
   WriteParam(stream, count);
   stream.WriteResource(mesh);

@@ -44,8 +44,7 @@ void DS_BaseSpriteProp::UpdateParticle(ParticleRecord&) {}
 unsigned int DS_BaseSpriteProp::NextFrame(unsigned int current) { return (current + 1u) % AtlasFrames(); }
 
 void DS_BaseSpriteProp::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_BaseSpriteProp");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_BaseSpriteProp", kVersion);
   WriteFields(stream);
 }
 

@@ -5,6 +5,7 @@
 #include "document/MediaParamIO.h"
 #include "objects/AC_Butterfly.h"
 #include "objects/MeshInstanceLinks.h"
+#include "objects/RecordHeader.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ void DS_ButterflyConstructor::ReadFields(DS_IOF_Virtual& stream, int version) {
 }
 
 void DS_ButterflyConstructor::Write(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_ButterflyConstructor");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_ButterflyConstructor", kVersion);
   if (CurrentResourceManager) CurrentResourceManager->RegisterImageForSave(bodyTexture);
   DS_FileLink3::Write(stream, bodyTexture);
   DS_FileLink3::Write(stream, bodyMesh);

@@ -6,6 +6,7 @@
 #include "objects/AC_Static.h"
 #include "objects/MeshInstanceLinks.h"
 #include "objects/PlacementRect.h"
+#include "objects/RecordHeader.h"
 #include "render/ViewMetrics.h"
 
 namespace {
@@ -40,8 +41,7 @@ void DS_ClockConstructor::ReadFields(DS_IOF_Virtual& stream, int) {
 }
 
 void DS_ClockConstructor::Write(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_ClockConstructor");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_ClockConstructor", kVersion);
   placement.Write(stream);
   if (CurrentResourceManager) CurrentResourceManager->RegisterImageForSave(handsTexture);
   DS_FileLink3::Write(stream, handsTexture);

@@ -1,11 +1,11 @@
 #include "objects/DS_DischargeConstructor.h"
 
 #include "document/DS_IOF_Virtual.h"
+#include "objects/RecordHeader.h"
 #include "platform/win32/crt.h"
 
 void DS_DischargeConstructor::Write(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_DischargeConstructor");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_DischargeConstructor", kVersion);
   DS_StatObjConstructor::WriteRecord(stream);
 }
 

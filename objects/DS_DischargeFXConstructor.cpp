@@ -8,6 +8,7 @@
 #include "document/MediaParamIO.h"
 #include "objects/Particle.h"
 #include "objects/Random01.h"
+#include "objects/RecordHeader.h"
 #include "platform/win32/crt.h"
 #include "render/DS_SpriteArrayT.h"
 
@@ -70,8 +71,7 @@ DS_DischargeFXConstructor::DS_DischargeFXConstructor(const DS_DischargeFXConstru
 DS_DischargeFXConstructor::~DS_DischargeFXConstructor() = default;
 
 void DS_DischargeFXConstructor::Write(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_DischargeFXConstructor");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_DischargeFXConstructor", kVersion);
   WriteParam(stream, start);
   WriteParam(stream, end);
   stream.WriteUInt(jitter.Get());

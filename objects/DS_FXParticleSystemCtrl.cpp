@@ -11,8 +11,7 @@ void DS_FXParticleSystemCtrl::LoadEffect() {
 }
 
 void DS_FXParticleSystemCtrl::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_FXParticleSystemCtrl");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_FXParticleSystemCtrl", kVersion);
   DS_FileLink3::Write(stream, effectFile);
   DS_BaseSpriteProp::WriteRecord(stream);
 }

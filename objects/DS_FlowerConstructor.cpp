@@ -4,6 +4,7 @@
 
 #include "document/DS_IOF_Virtual.h"
 #include "objects/Particle.h"
+#include "objects/RecordHeader.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ float SwayLean(float localTime, float phase, float amplitude) {
 }
 
 void DS_FlowerConstructor::Write(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_FlowerConstructor");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_FlowerConstructor", kVersion);
   stream.WriteFloat(amplitude);
   DS_StatObjConstructor::WriteRecord(stream);
 }

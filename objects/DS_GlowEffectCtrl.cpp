@@ -45,8 +45,7 @@ std::array<float, 4> DS_GlowEffectCtrl::BlendColorValue() const {
 }
 
 void DS_GlowEffectCtrl::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_GlowEffectCtrl");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_GlowEffectCtrl", kVersion);
   stream.WriteInt(static_cast<std::int32_t>(blendColour.Get()));
   stream.WriteUInt(strength.Get());
   DS_FXParticleSystemCtrl::WriteRecord(stream);

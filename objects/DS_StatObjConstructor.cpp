@@ -80,8 +80,7 @@ void DS_StatObjConstructor::InitParticle(ParticleRecord& p) {
 }
 
 void DS_StatObjConstructor::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_StatObjConstructor");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_StatObjConstructor", kVersion);
   WriteFields(stream);
 }
 

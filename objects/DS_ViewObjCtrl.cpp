@@ -56,8 +56,7 @@ ScreenQuad DS_ViewObjCtrl::GetScreenQuad() const {
 bool DS_ViewObjCtrl::HitTest(float, float) { return false; }
 
 void DS_ViewObjCtrl::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_ViewObjCtrl");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_ViewObjCtrl", kVersion);
   WriteFields(stream);
 }
 
