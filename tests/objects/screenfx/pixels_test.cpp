@@ -102,6 +102,20 @@ TEST_F(ScreenEffectPixels, SceneTextureEffectSeesTheObjectsDrawnBeforeIt) {
     EXPECT_TRUE(Near(row[i], expected[i], 2)) << i << ": " << std::hex << row[i];
 }
 
+TEST_F(ScreenEffectPixels, DeviceResetAfterAnEffectReadThePictureGivesTheSameFrame) {
+  // The effect reads the scene target; once drawn it must not keep it past the frame,
+  // or the reset is refused for a default-pool object still in use.
+  auto copy = std::make_unique<DS_BackgroundCopy>();
+  copy->rectangle.extraA.SetRaw(16);
+  copy->useSceneTexture.Set(1);
+  MakeSlide(kBands, List(std::move(copy)));
+  const auto before = Frame(0.0f);
+  slide_->OnDeviceLost();
+  ASSERT_EQ(ResetWindowed(), D3D_OK);
+  slide_->Activate();
+  EXPECT_EQ(BandRow(Frame(0.0f), 24, kW), BandRow(before, 24, kW));
+}
+
 TEST_F(ScreenEffectPixels, MissingOrBrokenEffectLeavesThePicture) {
   Embed(FileKey{u"broken.fx", 1}, "sweffect 1\nparam float2\n");
   for (const FileKey& key : {FileKey{u"nowhere.dll", 4242}, FileKey{u"broken.fx", 1}}) {

@@ -125,6 +125,15 @@ TEST_F(UnderwaterPixels, ObjectsThatNeedThePictureDrawBeforeTheWater) {
   EXPECT_TRUE(fxpixels::Near(fxpixels::Rgb(At(px, 16, 36)), 0x0000FF, 3)) << std::hex << At(px, 16, 36);
 }
 
+TEST_F(UnderwaterPixels, DeviceResetAfterTheWaterDrewGivesTheSameFrame) {
+  MakeSlide(Quadrants, {}, MakeLight(0));
+  ExpectPicture(Frame(0.0f));
+  slide_->OnDeviceLost();
+  ASSERT_EQ(ResetWindowed(), D3D_OK) << "the finished picture may not outlive the reset";
+  slide_->Activate();
+  ExpectPicture(Frame(0.0f));
+}
+
 TEST_F(UnderwaterPixels, WithoutAnEffectThePictureIsShownAsItIs) {
   auto* light = MakeLight(800);
   light->underwater.effectFile.SetKeyRaw(FileKey{u"nowhere.dll", 4242});
