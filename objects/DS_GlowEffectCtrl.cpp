@@ -1,22 +1,10 @@
 #include "objects/DS_GlowEffectCtrl.h"
 
-#include "document/DS_DocResManager.h"
 #include "document/DS_IOF_Virtual.h"
+#include "document/FirstImageTexture.h"
 #include "document/MediaParamIO.h"
 #include "objects/DS_GlowingObj.h"
 #include "objects/RecordHeader.h"
-
-namespace {
-
-// The first frame of a picture, with a reference of its own; null without frames.
-ComPtr<IDirect3DTexture9> FirstFrame(const DS_FileLink3& link) {
-  if (!CurrentResourceManager) return {};
-  const TextureSet& set = CurrentResourceManager->GetImageTextures(link);
-  if (!set.HasFrames()) return {};
-  return set.frames[0];
-}
-
-}  // namespace
 
 DS_GlowEffectCtrl::DS_GlowEffectCtrl(const DS_GlowEffectCtrl& other)
     : DS_FXParticleSystemCtrl(other),
@@ -34,8 +22,8 @@ std::unique_ptr<DS_ABObj> DS_GlowEffectCtrl::CreateABObj() { return std::make_un
 
 void DS_GlowEffectCtrl::LoadEffect() {
   DS_FXParticleSystemCtrl::LoadEffect();
-  glowTexture = FirstFrame(secondPicture);
-  spriteTexture = FirstFrame(picture);
+  glowTexture = FirstImageTexture(secondPicture);
+  spriteTexture = FirstImageTexture(picture);
 }
 
 std::array<float, 4> DS_GlowEffectCtrl::BlendColorValue() const {

@@ -1,6 +1,7 @@
 #include "objects/DS_SpriteArrayObj.h"
 
 #include "document/DS_DocResManager.h"
+#include "document/FirstImageTexture.h"
 #include "objects/DS_ParticleSystemCtrl.h"
 #include "slides/DS_2D_Light.h"
 
@@ -12,13 +13,7 @@ DS_SpriteArrayObj::DS_SpriteArrayObj(DS_ParticleSystemCtrl* clone) : DS_ABObj(cl
                    : CurrentResourceManager->GetImageTextures(clone->picture);
   }
   AttachOwner(clone);
-  if (!clone->secondPicture.GetPath().empty() && CurrentResourceManager) {
-    const TextureSet& second = CurrentResourceManager->GetImageTextures(clone->secondPicture);
-    if (second.HasFrames() && second.frames[0]) {
-      secondTexture = second.frames[0].Get();
-      secondTexture->AddRef();
-    }
-  }
+  if (!clone->secondPicture.GetPath().empty()) secondTexture = FirstImageTexture(clone->secondPicture).Detach();
 }
 
 // The geometry (with its count listener) goes before the DS_ABObj part deletes the

@@ -1,15 +1,13 @@
 #include "objects/MeshInstanceLinks.h"
 
 #include "document/DS_DocResManager.h"
+#include "document/FirstImageTexture.h"
 #include "objects/IndexedMeshFromD3DX.h"
 #include "render/DS_Frame.h"
 #include "render/Vertices.h"
 
 void SetTextureFromLink(MeshInstance& instance, const DS_FileLink3& texture, const DS_FileLink3& mesh) {
-  if (CurrentResourceManager) {
-    const TextureSet& set = CurrentResourceManager->GetImageTextures(texture);
-    instance.SetTexture(set.HasFrames() ? set.frames.front().Get() : nullptr);
-  }
+  if (CurrentResourceManager) instance.SetTexture(FirstImageTexture(texture).Get());
   SetMeshFromLink(instance, mesh);
 }
 
