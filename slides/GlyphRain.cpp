@@ -32,7 +32,9 @@ int GlyphRain::RandomCellIndex() {
 void GlyphRain::ReseedShuffle() {
   for (std::uint32_t& c : cells) c &= ~kChanging;
   // A shuffle count of 0 asks for no changing cell (not for four billion of them).
-  for (int i = 1; i < shuffle; ++i) cells[RandomCellIndex()] |= kChanging;
+  if (shuffle <= 1) return;
+  const std::size_t picks = std::min(static_cast<std::size_t>(shuffle - 1), kMaxShufflePicksPerCell * cells.size());
+  for (std::size_t i = 0; i < picks; ++i) cells[RandomCellIndex()] |= kChanging;
 }
 
 void GlyphRain::PutGlyph(int row, int glyph, int column) {

@@ -49,6 +49,10 @@ class GlyphRain {
   static constexpr std::uint32_t kChanged = 0x10000u;
   static constexpr std::uint32_t kChanging = 0x20000u;
   static constexpr int kFlickerDivisor = 10;
+  // Random picks of changing cells stop after this many per cell: by then every cell is
+  // changing (all but e^-16 of them), and a document's count of two billion would
+  // otherwise stall the light for seconds at every reseed.
+  static constexpr std::size_t kMaxShufflePicksPerCell = 16;
 
   struct ColumnState {
     int remaining = 0;  // glyphs still to write (0 or less: an erasing column)
@@ -61,7 +65,8 @@ class GlyphRain {
   static std::unique_ptr<GlyphRain> Create(const GlyphRainSettings& settings, int viewWidth,
                                            int viewHeight);
 
-  // Clears every changing flag and sets it on (shuffle - 1) random cells.
+  // Clears every changing flag and sets it on (shuffle - 1) random cells, at most
+  // kMaxShufflePicksPerCell picks per cell of the grid.
   void ReseedShuffle();
   // Writes glyph into column: at row (a head), or at the top after moving the column down
   // one cell (row below 0). Rows past the grid take nothing.

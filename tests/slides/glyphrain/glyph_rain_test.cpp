@@ -57,6 +57,19 @@ TEST(GlyphRain, ChangingCellsAreDrawnColumnThenRow) {
   }
 }
 
+TEST(GlyphRain, AHugeShuffleCountStopsPickingOnceEveryCellIsTaken) {
+  // Two billion picks asked for on a 2 x 2 grid: every cell changes, and the generator
+  // has moved on by two draws for each of the 16 picks per cell only.
+  ResetRandForTesting();
+  auto rain = Rain::Create(Settings(0x7FFFFFFF), 16, 16);
+  ASSERT_EQ(rain->cells.size(), 4u);
+  for (std::uint32_t c : rain->cells) EXPECT_TRUE(c & Rain::kChanging);
+  const unsigned after = ms_randstate();
+  ResetRandForTesting();
+  for (std::size_t i = 0; i < 2 * Rain::kMaxShufflePicksPerCell * 4; ++i) ms_rand();
+  EXPECT_EQ(after, ms_randstate());
+}
+
 TEST(GlyphRain, DensityDivisorSteps) {
   const int table[][2] = {{0, 85},  {1, 85},  {9, 85},  {10, 60}, {14, 60}, {15, 45}, {20, 25},
                           {25, 20}, {30, 15}, {35, 10}, {44, 10}, {45, 8},  {50, 7},  {55, 5},
