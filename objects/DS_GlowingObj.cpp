@@ -7,11 +7,12 @@
 
 DS_GlowingObj::DS_GlowingObj(DS_GlowEffectCtrl* clone) : DS_ABObj(clone) {
   AttachOwner(clone);
-  glowOwner = clone;
   if (!clone) return;
   clone->LoadEffect();
   glowTarget.Create(kGlowMapSize, kGlowMapSize);
 }
+
+DS_GlowEffectCtrl* DS_GlowingObj::GlowOwner() const { return static_cast<DS_GlowEffectCtrl*>(owner); }
 
 // The glow map goes first, then the geometry with its count listener, and last the
 // DS_ABObj part deletes the description clone the listener was attached to.
@@ -20,6 +21,7 @@ DS_GlowingObj::~DS_GlowingObj() { glowTarget.ReleaseTargets(); }
 void DS_GlowingObj::OnDeviceLost() { glowTarget.ReleaseTargets(); }
 
 void DS_GlowingObj::Update(float t) {
+  DS_GlowEffectCtrl* glowOwner = GlowOwner();
   if (!glowOwner) return;
   glowOwner->OnFrame();
   ParticleGeomArray::Update(t);
@@ -28,6 +30,7 @@ void DS_GlowingObj::Update(float t) {
 
 void DS_GlowingObj::Render(DS_2D_Light& light) {
   IDirect3DDevice9* d = CurrentDevice;
+  DS_GlowEffectCtrl* glowOwner = GlowOwner();
   ID3DXEffect* e = glowOwner ? glowOwner->effect.Get() : nullptr;
   // Without an effect there is nothing to draw the particles with.
   if (!d || !e) return;
@@ -60,4 +63,7 @@ void DS_GlowingObj::Render(DS_2D_Light& light) {
   light.RenderIndexedMeshFx(*this, e);
 }
 
-bool DS_GlowingObj::NeedsSceneTexture() { return glowOwner && glowOwner->effect; }
+bool DS_GlowingObj::NeedsSceneTexture() {
+  const DS_GlowEffectCtrl* glowOwner = GlowOwner();
+  return glowOwner && glowOwner->effect;
+}

@@ -33,6 +33,9 @@ class DS_GlowingObj : public DS_ABObj, public ParticleGeomArray {
   // Lets go of the glow map; the next Render after a device reset makes it again.
   void OnDeviceLost() override;
 
-  DS_GlowEffectCtrl* glowOwner = nullptr;  // the clone, owned by the DS_ABObj part
+  // The geometry's owner as the glow description it is: the clone, owned by the DS_ABObj
+  // part; null without one.
+  DS_GlowEffectCtrl* GlowOwner() const;
+
   RenderTargetPair glowTarget;
 };

@@ -146,7 +146,7 @@ class DischargeObject : public ::testing::Test {
     std::unique_ptr<DS_ABObj> o = d.CreateABObj();
     obj_.reset(static_cast<DS_GlowingObj*>(o.release()));
   }
-  DS_DischargeFXConstructor& Owner() { return static_cast<DS_DischargeFXConstructor&>(*obj_->glowOwner); }
+  DS_DischargeFXConstructor& Owner() { return static_cast<DS_DischargeFXConstructor&>(*obj_->GlowOwner()); }
   ParticleRecord& Particle(std::size_t i) { return *obj_->particles[i]; }
 
   ParticleEnv env_;
