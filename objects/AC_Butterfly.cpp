@@ -7,7 +7,6 @@
 #include "objects/DS_3D_Obj_Ctrl.h"
 #include "objects/Random01.h"
 #include "platform/win32/crt.h"
-#include "render/ViewMetrics.h"
 #include "slides/DS_2D_Light.h"
 
 namespace {
@@ -50,10 +49,8 @@ void AC_Butterfly::StepEased() {
 }
 
 void AC_Butterfly::AvoidBorders() {
-  const ViewMetrics& m = *TheViewMetrics;
-  const float w = static_cast<float>(m.viewWidth), hgt = static_cast<float>(m.viewHeight);
-  const float left = owner->relLeft * w, right = owner->relRight * w;
-  const float top = owner->relTop * hgt, bottom = owner->relBottom * hgt;
+  const float left = owner->GetLeftPixels(), right = owner->GetRightPixels();
+  const float top = owner->GetTopPixels(), bottom = owner->GetBottomPixels();
   if (position.y < top) {
     requestedMode = kGliding;
     verticalSpeed.SetTarget(100.0f, 0.0f);
