@@ -113,7 +113,7 @@ void DS_MatrixCodeLight::RecreateRain() {
 
 void DS_MatrixCodeLight::ResizeBatch() {
   const ViewMetrics& m = *TheViewMetrics;
-  const UINT cell = static_cast<UINT>(std::max(rainSettings.cell, 1));
+  const UINT cell = static_cast<UINT>(GlyphRain::CellForView(rainSettings.cell, m.viewWidth, m.viewHeight));
   const UINT columns = static_cast<UINT>(std::max(m.viewWidth, 0)) / cell + 1;
   const UINT rows = static_cast<UINT>(std::max(m.viewHeight, 0)) / cell + 1;
   glyphBatch.Resize(rows * columns);
@@ -188,7 +188,7 @@ void DS_MatrixCodeLight::UpdateCode(float t) {
   const float viewH = static_cast<float>(std::max(m.viewHeight, 1));
   const float hx = (q.corners[3].x - q.corners[0].x) * 0.5f / viewW;
   const float hy = (q.corners[2].y - q.corners[1].y) * 0.5f / viewH;
-  const float cell = static_cast<float>(std::max(rainSettings.cell, 1));
+  const float cell = static_cast<float>(rain->cell);
   GlyphLayout layout;
   layout.left = q.corners[0].x;
   layout.top = q.corners[1].y;

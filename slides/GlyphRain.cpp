@@ -4,10 +4,18 @@
 
 #include "platform/win32/crt.h"
 
+int GlyphRain::CellForView(int cell, int viewWidth, int viewHeight) {
+  const std::int64_t w = std::max(viewWidth, 0), h = std::max(viewHeight, 0);
+  int c = std::max(cell, 1);
+  while ((w / c + 1) * (h / c + 1) > kMaxCells) ++c;
+  return c;
+}
+
 std::unique_ptr<GlyphRain> GlyphRain::Create(const GlyphRainSettings& settings, int viewWidth,
                                              int viewHeight) {
   auto rain = std::make_unique<GlyphRain>();
-  const int cell = std::max(settings.cell, 1);
+  const int cell = CellForView(settings.cell, viewWidth, viewHeight);
+  rain->cell = cell;
   rain->columns = std::max(viewWidth, 0) / cell + 1;
   rain->rows = std::max(viewHeight, 0) / cell + 1;
   rain->cells.assign(static_cast<std::size_t>(rain->columns) * rain->rows, 0u);

@@ -53,6 +53,9 @@ class GlyphRain {
   // changing (all but e^-16 of them), and a document's count of two billion would
   // otherwise stall the light for seconds at every reseed.
   static constexpr std::size_t kMaxShufflePicksPerCell = 16;
+  // Cells at most in a grid (one sprite each): a document's cell size of 1 on a very
+  // large picture would otherwise ask for hundreds of millions of sprites.
+  static constexpr std::int64_t kMaxCells = std::int64_t{1} << 22;
 
   struct ColumnState {
     int remaining = 0;  // glyphs still to write (0 or less: an erasing column)
@@ -60,8 +63,12 @@ class GlyphRain {
     int row = 0;        // head row, or -1 for a falling column
   };
 
-  // A calm grid of (viewWidth div cell + 1) x (viewHeight div cell + 1) cells for a view of
-  // the picture's size; then the changing cells are chosen.
+  // The cell edge for a view: cell (at least 1), grown only as far as the grid of
+  // (viewWidth div cell + 1) x (viewHeight div cell + 1) cells needs to stay within
+  // kMaxCells.
+  static int CellForView(int cell, int viewWidth, int viewHeight);
+  // A calm grid of (viewWidth div c + 1) x (viewHeight div c + 1) cells for a view of the
+  // picture's size, c = CellForView; then the changing cells are chosen.
   static std::unique_ptr<GlyphRain> Create(const GlyphRainSettings& settings, int viewWidth,
                                            int viewHeight);
 
@@ -92,6 +99,7 @@ class GlyphRain {
     cell = (cell & ~kCounterMask) | ((static_cast<std::uint32_t>(counter) & 0xFFu) << 8);
   }
 
+  int cell = 1;  // edge in picture pixels, from CellForView
   int columns = 1, rows = 1;
   std::vector<std::uint32_t> cells;
   std::vector<ColumnState> columnStates;

@@ -38,6 +38,22 @@ TEST(GlyphRain, GridCoversThePictureWithOneCellToSpare) {
   EXPECT_EQ(tiny->Rows(), 1);
 }
 
+TEST(GlyphRain, ACellTooSmallForTheViewGrowsUntilTheGridFits) {
+  GlyphRainSettings s = Settings(1);
+  s.cell = 1;
+  // 1921 x 1081 cells fit: the document's cell stands.
+  auto full = Rain::Create(s, 1920, 1080);
+  EXPECT_EQ(full->cell, 1);
+  EXPECT_EQ(full->Columns(), 1921);
+  // 8193 x 8193 cells would not: the smallest cell that fits, 5 pixels, still covers the view.
+  auto large = Rain::Create(s, 8192, 8192);
+  EXPECT_EQ(large->cell, 5);
+  EXPECT_EQ(Rain::CellForView(1, 8192, 8192), 5);
+  EXPECT_LE(static_cast<std::int64_t>(large->cells.size()), Rain::kMaxCells);
+  EXPECT_GT(large->Columns() * large->cell, 8192);
+  EXPECT_GT(large->Rows() * large->cell, 8192);
+}
+
 TEST(GlyphRain, ChangingCellsAreDrawnColumnThenRow) {
   ResetRandForTesting();
   auto rain = Rain::Create(Settings(3), 64, 48);  // two changing cells
