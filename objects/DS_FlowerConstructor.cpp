@@ -1,22 +1,9 @@
 #include "objects/DS_FlowerConstructor.h"
 
-#include <cmath>
-
 #include "document/DS_IOF_Virtual.h"
 #include "objects/Particle.h"
 #include "objects/RecordHeader.h"
-
-namespace {
-
-constexpr float kPi = 3.1415927f;
-
-}  // namespace
-
-float SwayLean(float localTime, float phase, float amplitude) {
-  const float phi = std::sin(localTime + phase) * amplitude + 90.0f;
-  const float k = (180.0f - phi) * 2.0f * kPi / 360.0f;
-  return 1.0f / std::tan(k);
-}
+#include "objects/SwayLean.h"
 
 void DS_FlowerConstructor::Write(DS_IOF_Virtual& stream) const {
   WriteRecordHeader(stream, u"DS_FlowerConstructor", kVersion);

@@ -29,7 +29,3 @@ class DS_FlowerConstructor : public DS_StatObjConstructor {
 
   float amplitude = kDefaultAmplitude;  // largest sway in degrees
 };
-
-// The sideways lean of a swaying picture: the tangent of (amplitude x sin(time + phase))
-// degrees, computed from the right angle the sway leans away from.
-float SwayLean(float localTime, float phase, float amplitude);

@@ -1,10 +1,9 @@
 #include "objects/DS_GrassConstructor.h"
 
-#include <cmath>
-
 #include "document/DS_IOF_Virtual.h"
 #include "objects/Particle.h"
 #include "objects/ParticleKinds.h"
+#include "objects/SwayLean.h"
 #include "render/ViewMetrics.h"
 
 using ParticleKinds::Rnd;
@@ -23,9 +22,8 @@ void DS_GrassConstructor::UpdateParticle(ParticleRecord& p) {
   // The wave across the view; without a view width there is no wave, only the own phase.
   const int w = TheViewMetrics->viewWidth;
   const float across = w != 0 ? p.position.x / static_cast<float>(w) * 2.0f * kPi : 0.0f;
-  const float a = std::sin(localTime + p.velocity.y + across);
-  const float angle = a * amplitude + 90.0f;
-  const float k = 1.0f / std::tan((180.0f - angle) * 2.0f * kPi / 360.0f);
+  // (local time + phase) + wave, as the sum is formed.
+  const float k = SwayLean(localTime + p.velocity.y, across, amplitude);
   p.yAxis = D3DXVECTOR3(k, 1.0f, 0.0f);
   p.position.x = p.velocity.z - k * p.halfHeight;
 }

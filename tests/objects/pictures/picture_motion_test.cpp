@@ -9,6 +9,7 @@
 #include "objects/DS_DischargeConstructor.h"
 #include "objects/DS_FlowerConstructor.h"
 #include "objects/DS_SpriteArrayObj.h"
+#include "objects/SwayLean.h"
 #include "tests/objects/particles/particles_fixture.h"
 
 namespace pictures {
