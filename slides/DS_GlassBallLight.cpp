@@ -1,5 +1,6 @@
 #include "slides/DS_GlassBallLight.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -287,11 +288,7 @@ void DS_GlassBallLight::Activate() {
   d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
   d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
   d->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
-  auto f = [](float v) {
-    DWORD bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-  };
+  const auto f = [](float v) { return std::bit_cast<DWORD>(v); };
   d->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, f(0.2f));
   d->SetTextureStageState(0, D3DTSS_BUMPENVMAT01, f(0.0f));
   d->SetTextureStageState(0, D3DTSS_BUMPENVMAT10, f(0.0f));

@@ -1,5 +1,6 @@
 #include "slides/FakeLake2D.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -286,12 +287,7 @@ void FakeLake2D::SetBumpStages() {
   d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
   const D3DTEXTURESTAGESTATETYPE matrix[4] = {D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01,
                                               D3DTSS_BUMPENVMAT10, D3DTSS_BUMPENVMAT11};
-  for (int i = 0; i < 4; ++i) {
-    DWORD bits;
-    static_assert(sizeof bits == sizeof bumpMatrix[i]);
-    std::memcpy(&bits, &bumpMatrix[i], sizeof bits);
-    d->SetTextureStageState(0, matrix[i], bits);
-  }
+  for (int i = 0; i < 4; ++i) d->SetTextureStageState(0, matrix[i], std::bit_cast<DWORD>(bumpMatrix[i]));
   d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
   d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
