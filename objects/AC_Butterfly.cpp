@@ -5,15 +5,13 @@
 
 #include "document/DS_FunLightCtrl.h"
 #include "objects/DS_3D_Obj_Ctrl.h"
+#include "objects/Radians.h"
 #include "objects/Random01.h"
 #include "platform/win32/crt.h"
 #include "slides/DS_2D_Light.h"
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-
-float Radians(float degrees) { return degrees * 2.0f * kPi / 360.0f; }
 
 // a = a x b
 void Then(D3DXMATRIX& a, const D3DXMATRIX& b) {

@@ -1,10 +1,6 @@
 #include "objects/AC_ClockArrow.h"
 
-namespace {
-
-constexpr float kPi = 3.1415927f;
-
-}  // namespace
+#include "objects/Radians.h"
 
 double AC_ClockArrow::HandAngle(bool hourHand, const LocalTimeOfDay& t) {
   if (hourHand) return ((t.hour % 12) + t.minute / 60.0) * 30.0;
@@ -16,6 +12,6 @@ void AC_ClockArrow::Animate(DS_Frame* frame) {
   if (!GetLocalTimeOfDay(&now)) return;
   const float angle = static_cast<float>(HandAngle(hour != 0, now));
   D3DXMATRIX turn;
-  D3DXMatrixRotationY(&turn, angle * 2.0f * kPi / 360.0f);
+  D3DXMatrixRotationY(&turn, Radians(angle));
   D3DXMatrixMultiply(&frame->world, &frame->base, &turn);
 }

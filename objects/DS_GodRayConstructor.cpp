@@ -6,6 +6,7 @@
 #include "document/MediaParamIO.h"
 #include "objects/Particle.h"
 #include "objects/ParticleKinds.h"
+#include "objects/Radians.h"
 #include "render/ViewMetrics.h"
 
 using ParticleKinds::OddDraw;
@@ -26,7 +27,7 @@ void DS_GodRayConstructor::SetRaySize(ParticleRecord& p) const {
   p.halfHeight = static_cast<float>(TheViewMetrics->viewHeight) * 0.5f;
   const unsigned int a = angle.Get();
   const unsigned int d = a < 180u ? 180u - a : 360u - a;
-  const float radians = static_cast<float>(d) * 2.0f * 3.1415927f / 360.0f;
+  const float radians = Radians(static_cast<float>(d));
   p.yAxis = D3DXVECTOR3(1.0f / std::tan(radians), 1.0f, 0.0f);
 }
 

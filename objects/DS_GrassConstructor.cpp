@@ -3,6 +3,7 @@
 #include "document/DS_IOF_Virtual.h"
 #include "objects/Particle.h"
 #include "objects/ParticleKinds.h"
+#include "objects/Radians.h"
 #include "objects/SwayLean.h"
 #include "render/ViewMetrics.h"
 
@@ -18,7 +19,6 @@ void DS_GrassConstructor::InitParticle(ParticleRecord& p) {
 }
 
 void DS_GrassConstructor::UpdateParticle(ParticleRecord& p) {
-  constexpr float kPi = 3.1415927f;
   // The wave across the view; without a view width there is no wave, only the own phase.
   const int w = TheViewMetrics->viewWidth;
   const float across = w != 0 ? p.position.x / static_cast<float>(w) * 2.0f * kPi : 0.0f;

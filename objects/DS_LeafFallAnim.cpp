@@ -1,15 +1,12 @@
 #include "objects/DS_LeafFallAnim.h"
 
+#include "objects/Radians.h"
 #include "objects/Random01.h"
 #include "platform/win32/crt.h"
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-
 float Sign() { return rand() % 2 == 0 ? 1.0f : -1.0f; }
-
-float Radians(float degrees) { return degrees * 2.0f * kPi / 360.0f; }
 
 }  // namespace
 

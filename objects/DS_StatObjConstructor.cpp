@@ -9,12 +9,10 @@
 #include "objects/Particle.h"
 #include "objects/ParticleKinds.h"
 #include "objects/PlacementRect.h"
+#include "objects/Radians.h"
 #include "objects/RecordHeader.h"
 
 namespace {
-
-// pi as the single-precision value the angles are turned with.
-constexpr float kPi = 3.1415927f;
 
 D3DXVECTOR3 Transformed(float x, float y, const D3DXMATRIX& m) {
   const D3DXVECTOR3 v(x, y, 0.0f);

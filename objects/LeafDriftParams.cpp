@@ -1,8 +1,8 @@
 #include "objects/LeafDriftParams.h"
 
-namespace {
+#include "objects/Radians.h"
 
-constexpr float kPi = 3.1415927f;
+namespace {
 
 D3DXVECTOR4 TurnedUnitX(unsigned int degrees) {
   D3DXMATRIX rotation;
