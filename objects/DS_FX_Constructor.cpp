@@ -52,9 +52,7 @@ void DS_FX_Constructor::Update(float t) { speed.Advance(t); }
 void DS_FX_Constructor::ApplyCommon(DS_2D_Light& renderer) {
   ID3DXEffect* e = effect.Get();
   if (!e) return;
-  const UINT w = renderer.GetImageWidth();
-  const UINT h = renderer.GetImageHeight();
-  const float a = static_cast<float>(static_cast<double>(w) / static_cast<double>(h));
+  const float a = PictureRatio(renderer);
   const float s = scale.scaled();
   e->SetTechnique(useSceneTexture.Get() != 0 ? "MainFX" : "Main");
   const float scaleValue[2] = {a / s, 1.0f / s};
@@ -62,6 +60,13 @@ void DS_FX_Constructor::ApplyCommon(DS_2D_Light& renderer) {
   e->SetTexture("Mask", GetMask().Get());
   e->SetTexture("Background", *renderer.GetSceneTexture());
   renderer.RenderVertexMeshFx(*renderer.GetImageQuad(), e);
+}
+
+float DS_FX_Constructor::PictureRatio(DS_2D_Light& renderer) {
+  const UINT w = renderer.GetImageWidth();
+  const UINT h = renderer.GetImageHeight();
+  if (w == 0 || h == 0) return 1.0f;
+  return static_cast<float>(static_cast<double>(w) / static_cast<double>(h));
 }
 
 void DS_FX_Constructor::ColorComponents(ULONG value, float out[3]) {

@@ -83,6 +83,9 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   void ApplyCommon(DS_2D_Light& renderer);
   // The effect time.
   float EffectTime() const { return speed.position(); }
+  // The renderer's picture width / height (in double precision, stored as a float); a
+  // picture without a size counts as square rather than giving the effect infinities.
+  static float PictureRatio(DS_2D_Light& renderer);
   // Componentwise byte / 255 of a colour value, lowest byte first: a colour parameter as
   // the effects take it.
   static void ColorComponents(ULONG value, float out[3]);

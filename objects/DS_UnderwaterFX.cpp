@@ -15,7 +15,7 @@ DS_UnderwaterFX::DS_UnderwaterFX() {
 void DS_UnderwaterFX::Apply(DS_2D_Light& renderer) {
   if (!effect) return;
   ID3DXEffect* e = effect.Get();
-  const float a = static_cast<float>(renderer.GetImageWidth()) / static_cast<float>(renderer.GetImageHeight());
+  const float a = PictureRatio(renderer);
   const float f = 1.0f / frequency.scaled();
   const float freq[2] = {f * a, f};
   e->SetFloatArray("frequency", freq, 2);

@@ -65,6 +65,22 @@ TEST(ScreenEffectBinding, CommonEndSetsTechniqueScaleMaskBackgroundThenDraws) {
   }
 }
 
+TEST(ScreenEffectBinding, APictureWithoutSizeCountsAsSquare) {
+  // A light whose picture did not load: the scale and the under-water frequency stay
+  // finite instead of 0 / 0.
+  ProbeLight light;
+  light.width = light.height = 0;
+  DS_LightFX lightFx;
+  RecordingEffect* e = Record(lightFx);
+  lightFx.Apply(light);
+  ExpectPair(e->Floats("Scale"), 1.0f, 1.0f);
+  DS_UnderwaterFX water;
+  RecordingEffect* w = Record(water);
+  water.Apply(light);
+  ExpectPair(w->Floats("frequency"), 1.0f / 0.101f, 1.0f / 0.101f, 1e-3f);
+  ExpectPair(w->Floats("Scale"), 1.0f, 1.0f);
+}
+
 TEST(ScreenEffectBinding, WithoutAnEffectNothingIsDrawn) {
   std::vector<std::unique_ptr<DS_FX_Constructor>> all;
   all.push_back(std::make_unique<DS_BackgroundCopy>());
