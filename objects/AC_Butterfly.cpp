@@ -70,8 +70,10 @@ void AC_Butterfly::Animate(DS_Frame* frame) {
   D3DXMATRIX m;
   D3DXMATRIX& world = frame->world;
 
-  D3DXMatrixRotationY(&m, Radians(heading.current));
-  D3DXMatrixMultiply(&world, &frame->base, &m);
+  // The heading turns the body and, further down, the forward motion.
+  D3DXMATRIX turn;
+  D3DXMatrixRotationY(&turn, Radians(heading.current));
+  D3DXMatrixMultiply(&world, &frame->base, &turn);
 
   // Bank into a turn; level off once the bank is reached.
   const float d = heading.current - heading.target;
@@ -109,8 +111,7 @@ void AC_Butterfly::Animate(DS_Frame* frame) {
   // Move along the heading (right at 0, left at 180); y grows downwards.
   const D3DXVECTOR3 forward(horizontalSpeed.current, 0.0f, 0.0f);
   D3DXVECTOR3 v;
-  D3DXMatrixRotationY(&m, Radians(heading.current));
-  D3DXVec3TransformCoord(&v, &forward, &m);
+  D3DXVec3TransformCoord(&v, &forward, &turn);
   position.x += v.x * step;
   position.y += verticalSpeed.current * step;
   position.z = 0.0f;
