@@ -76,6 +76,7 @@ bool PlaybinPlayer::Open(const std::string& uri) {
   playAfterSeek_ = false;
   failed_ = false;
   streamsChecked_ = false;
+  ended_ = false;
   pendingSeek_.reset();
   g_object_set(playbin_, "uri", uri_.c_str(), nullptr);
   return gst_element_set_state(playbin_, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
@@ -98,6 +99,7 @@ bool PlaybinPlayer::Pause() {
 
 bool PlaybinPlayer::Stop() {
   atStart_ = true;
+  ended_ = false;
   playAfterSeek_ = false;
   pendingSeek_.reset();
   if (!HasFile()) return true;
@@ -127,6 +129,17 @@ void PlaybinPlayer::ApplySeek(std::optional<std::int64_t> start, std::optional<s
 
 void PlaybinPlayer::Seek(std::optional<std::int64_t> start, std::optional<std::int64_t> stop) {
   if (!start && !stop) return;
+  if (HasFile() && ended_ && !stop && start.value_or(0) == 0) {
+    // Back to the beginning of a file that has ended: the pipeline starts the file again
+    // from a fresh preroll, as a flushing seek in a finished stream can fail in the demuxer.
+    ended_ = false;
+    atStart_ = true;
+    pendingSeek_.reset();
+    gst_element_set_state(playbin_, GST_STATE_READY);
+    gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    return;
+  }
+  ended_ = false;
   if (HasFile() && Prerolled()) {
     pendingSeek_.reset();
     ApplySeek(start, stop);
@@ -189,6 +202,7 @@ void PlaybinPlayer::Take(GstMessage* message, std::vector<Notice>* out) {
     pendingSeek_.reset();
     playAfterSeek_ = false;
   } else if (!failed_) {
+    ended_ = true;
     out->push_back(Notice::kEnd);
   }
   gst_message_unref(message);

@@ -61,6 +61,8 @@ class PlaybinPlayer {
   // The file failed: no end notice and no further error notice until the next Open.
   bool failed_ = false;
   bool streamsChecked_ = false;
+  // The file played to its end (and was not stopped, opened or seeked since).
+  bool ended_ = false;
   struct PendingSeek {
     std::optional<std::int64_t> start, stop;
   };
