@@ -61,7 +61,9 @@ class MusicPlayback : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
   void SetUp() override {
-    setenv("SCENEWEAVER_AUDIO_SINK", "fakesink", 1);
+    // The sink keeps time, so each end comes a third of a second after the last and the
+    // loop below sees every one before the next.
+    setenv("SCENEWEAVER_AUDIO_SINK", "fakesink sync=true", 1);
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     hwnd_ = CreateWindowExW(0, TestWindowClass(u"MusicPlayerTestClass", MusicWindowProc), u"music",
                             WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
