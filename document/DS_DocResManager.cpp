@@ -9,6 +9,7 @@
 #include "render/CurrentDevice.h"
 #include "render/ResourceMeshes.h"
 #include "render/ResourceTextures.h"
+#include "document/RecordHeader.h"
 
 DS_DocResManager* CurrentResourceManager = nullptr;
 
@@ -147,8 +148,7 @@ bool DS_DocResManager::ReadFields(DS_IOF_Virtual& stream, std::int32_t version) 
 }
 
 void DS_DocResManager::WriteRecord(DS_IOF_Virtual& stream) {
-  stream.WriteString(u"DS_DocResManager");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_DocResManager", kVersion);
   WriteImageMap(stream, maps_.imageRecords);
   WriteFrameTimeMap(stream, maps_.frameTimes);
   WriteImageMap(stream, maps_.persistedFiles);

@@ -4,7 +4,7 @@
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
 #include "objects/DS_3DObjArray.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 
 DS_3D_Obj_Ctrl::DS_3D_Obj_Ctrl() { speed.SetRaw(50); }
 

@@ -3,7 +3,7 @@
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
 #include "objects/DS_3D_in_2D_array.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 
 void DS_3D_in_2D_array_Constructor::ReadFields(DS_IOF_Virtual& stream, int) {
   stream.ReadString(name);

@@ -4,6 +4,7 @@
 #include "document/MediaParamIO.h"
 #include "platform/d3dx9/d3dx9effect.h"
 #include "slides/DS_2D_Light.h"
+#include "document/RecordHeader.h"
 
 DS_BackgroundCopy::DS_BackgroundCopy() {
   speed.SetScale(1.0f, 0.0f);
@@ -28,8 +29,7 @@ std::unique_ptr<DS_FX_Constructor> DS_BackgroundCopy::Clone() const {
 }
 
 void DS_BackgroundCopy::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_BackgroundCopy");
-  stream.WriteInt(1);
+  WriteRecordHeader(stream, u"DS_BackgroundCopy", 1);
   rectangle.Write(stream);
   stream.WriteULong(static_cast<std::uint32_t>(shiftY.Get()));
   stream.WriteULong(static_cast<std::uint32_t>(shiftX.Get()));

@@ -5,7 +5,7 @@
 #include "document/DocStreamValues.h"
 #include "document/MediaParamIO.h"
 #include "objects/Particle.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 
 DS_BaseSpriteProp::DS_BaseSpriteProp() = default;
 

@@ -4,6 +4,7 @@
 
 #include "objects/Particle.h"
 #include "objects/ParticleKinds.h"
+#include "document/RecordHeader.h"
 
 void DS_BirdConstructor::UpdateParticle(ParticleRecord& p) {
   DS_FishConstructor::UpdateParticle(p);
@@ -17,12 +18,12 @@ void DS_BirdConstructor::UpdateParticle(ParticleRecord& p) {
 }
 
 void DS_BirdConstructor::WriteRecord(DS_IOF_Virtual& stream) const {
-  ParticleKinds::WriteRecordHeader(stream, u"DS_BirdConstructor", kVersion);
+  WriteRecordHeader(stream, u"DS_BirdConstructor", kVersion);
   DS_FishConstructor::WriteRecord(stream);
 }
 
 void DS_BirdConstructor::ReadRecord(DS_IOF_Virtual& stream) {
-  ReadFields(stream, ParticleKinds::ReadRecordHeader(stream));
+  ReadFields(stream, ReadRecordHeader(stream));
 }
 
 void DS_BirdConstructor::ReadFields(DS_IOF_Virtual& stream, std::int32_t) {

@@ -5,7 +5,7 @@
 #include "document/MediaParamIO.h"
 #include "objects/AC_Butterfly.h"
 #include "objects/MeshInstanceLinks.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "objects/AC_Static.h"
 #include "objects/MeshInstanceLinks.h"
 #include "objects/PlacementRect.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 #include "render/ViewMetrics.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 
 D3DXVECTOR4 RotateByAngle(const D3DXVECTOR4& axis, int angleDegrees) {
   const float phi = static_cast<float>((360.0 - angleDegrees) * std::numbers::pi / 180.0);
@@ -32,8 +32,7 @@ void DS_DirectionBased::UpdateDirections() {
 }
 
 void DS_DirectionBased::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_DirectionBased");
-  stream.WriteInt(1);
+  WriteRecordHeader(stream, u"DS_DirectionBased", 1);
   WriteParam(stream, amount);
   WriteParam(stream, angle);
   DS_FX_Constructor::WriteRecord(stream);

@@ -1,7 +1,7 @@
 #include "objects/DS_DischargeConstructor.h"
 
 #include "document/DS_IOF_Virtual.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 #include "platform/win32/crt.h"
 
 void DS_DischargeConstructor::Write(DS_IOF_Virtual& stream) const {

@@ -8,7 +8,7 @@
 #include "document/MediaParamIO.h"
 #include "objects/Particle.h"
 #include "objects/Random01.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 #include "platform/win32/crt.h"
 #include "render/DS_SpriteArrayT.h"
 

@@ -2,7 +2,7 @@
 
 #include "document/DS_DocResManager.h"
 #include "document/DS_IOF_Virtual.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 
 DS_FXParticleSystemCtrl::~DS_FXParticleSystemCtrl() { effect.Reset(); }
 

@@ -5,7 +5,7 @@
 #include "document/DocStreamValues.h"
 #include "document/MediaParamIO.h"
 #include "objects/DS_BrushObj.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 #include "platform/d3dx9/d3dx9effect.h"
 #include "render/ResourceTextures.h"
 #include "slides/DS_2D_Light.h"
@@ -76,8 +76,7 @@ void DS_FX_Constructor::ColorComponents(ULONG value, float out[3]) {
 }
 
 void DS_FX_Constructor::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_FX_Constructor");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_FX_Constructor", kVersion);
   DS_DocResManager* manager = CurrentResourceManager;
   if (manager) {
     ComPtr<IDirect3DTexture9> stored;

@@ -6,7 +6,7 @@
 #include "document/FirstImageTexture.h"
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 #include "platform/d3dx9/d3dx9effect.h"
 #include "render/ScreenViewMapping.h"
 #include "slides/DS_2D_Light.h"
@@ -89,8 +89,7 @@ void DS_FireFX::Apply(DS_2D_Light& renderer) {
 std::unique_ptr<DS_FX_Constructor> DS_FireFX::Clone() const { return std::make_unique<DS_FireFX>(*this); }
 
 void DS_FireFX::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_FireFX");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_FireFX", kVersion);
   quad.Write(stream);
   WriteParam(stream, color1);
   WriteParam(stream, color2);

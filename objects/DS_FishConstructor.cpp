@@ -6,6 +6,7 @@
 #include "objects/Particle.h"
 #include "objects/ParticleKinds.h"
 #include "slides/DS_2D_Light.h"
+#include "document/RecordHeader.h"
 
 using ParticleKinds::Rnd;
 
@@ -53,14 +54,14 @@ void DS_FishConstructor::UpdateParticle(ParticleRecord& p) {
 }
 
 void DS_FishConstructor::WriteRecord(DS_IOF_Virtual& stream) const {
-  ParticleKinds::WriteRecordHeader(stream, u"DS_FishConstructor", kVersion);
+  WriteRecordHeader(stream, u"DS_FishConstructor", kVersion);
   stream.WriteFloat(maxSpeedX);
   stream.WriteFloat(maxSpeedY);
   DS_BaseSpriteProp::WriteRecord(stream);
 }
 
 void DS_FishConstructor::ReadRecord(DS_IOF_Virtual& stream) {
-  ReadFields(stream, ParticleKinds::ReadRecordHeader(stream));
+  ReadFields(stream, ReadRecordHeader(stream));
 }
 
 void DS_FishConstructor::ReadFields(DS_IOF_Virtual& stream, std::int32_t) {

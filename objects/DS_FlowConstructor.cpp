@@ -7,6 +7,7 @@
 #include "objects/Particle.h"
 #include "objects/ParticleKinds.h"
 #include "slides/DS_2D_Light.h"
+#include "document/RecordHeader.h"
 
 using ParticleKinds::Rnd;
 
@@ -133,7 +134,7 @@ void DS_FlowConstructor::UpdateParticle(ParticleRecord& p) {
 }
 
 void DS_FlowConstructor::WriteRecord(DS_IOF_Virtual& stream) const {
-  ParticleKinds::WriteRecordHeader(stream, u"DS_FlowConstructor", kVersion);
+  WriteRecordHeader(stream, u"DS_FlowConstructor", kVersion);
   WriteParam(stream, angle);
   WriteParam(stream, sideways);
   WriteParam(stream, driftRate);
@@ -143,7 +144,7 @@ void DS_FlowConstructor::WriteRecord(DS_IOF_Virtual& stream) const {
 }
 
 void DS_FlowConstructor::ReadRecord(DS_IOF_Virtual& stream) {
-  ReadFields(stream, ParticleKinds::ReadRecordHeader(stream));
+  ReadFields(stream, ReadRecordHeader(stream));
 }
 
 void DS_FlowConstructor::ReadFields(DS_IOF_Virtual& stream, std::int32_t version) {

@@ -2,7 +2,7 @@
 
 #include "document/DS_IOF_Virtual.h"
 #include "objects/Particle.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 #include "objects/SwayLean.h"
 
 void DS_FlowerConstructor::Write(DS_IOF_Virtual& stream) const {

@@ -5,6 +5,7 @@
 #include "document/DS_IOF_Virtual.h"
 #include "objects/Particle.h"
 #include "objects/ParticleKinds.h"
+#include "document/RecordHeader.h"
 
 using ParticleKinds::Rnd;
 
@@ -46,14 +47,14 @@ void DS_FogConstructor::UpdateParticle(ParticleRecord& p) {
 }
 
 void DS_FogConstructor::WriteRecord(DS_IOF_Virtual& stream) const {
-  ParticleKinds::WriteRecordHeader(stream, u"DS_FogConstructor", kVersion);
+  WriteRecordHeader(stream, u"DS_FogConstructor", kVersion);
   stream.WriteFloat(maxSpeedX);
   stream.WriteFloat(maxSpeedY);
   DS_BaseSpriteProp::WriteRecord(stream);
 }
 
 void DS_FogConstructor::ReadRecord(DS_IOF_Virtual& stream) {
-  ReadFields(stream, ParticleKinds::ReadRecordHeader(stream));
+  ReadFields(stream, ReadRecordHeader(stream));
 }
 
 void DS_FogConstructor::ReadFields(DS_IOF_Virtual& stream, std::int32_t) {

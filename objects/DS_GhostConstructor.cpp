@@ -2,6 +2,7 @@
 
 #include "objects/Particle.h"
 #include "objects/ParticleKinds.h"
+#include "document/RecordHeader.h"
 
 DS_GhostConstructor::DS_GhostConstructor() {
   maxSpeedX = 50.0f;
@@ -23,12 +24,12 @@ void DS_GhostConstructor::UpdateParticle(ParticleRecord& p) {
 }
 
 void DS_GhostConstructor::WriteRecord(DS_IOF_Virtual& stream) const {
-  ParticleKinds::WriteRecordHeader(stream, u"DS_GhostConstructor", kVersion);
+  WriteRecordHeader(stream, u"DS_GhostConstructor", kVersion);
   DS_FishConstructor::WriteRecord(stream);
 }
 
 void DS_GhostConstructor::ReadRecord(DS_IOF_Virtual& stream) {
-  ReadFields(stream, ParticleKinds::ReadRecordHeader(stream));
+  ReadFields(stream, ReadRecordHeader(stream));
 }
 
 void DS_GhostConstructor::ReadFields(DS_IOF_Virtual& stream, std::int32_t) {

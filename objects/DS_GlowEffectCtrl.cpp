@@ -4,7 +4,7 @@
 #include "document/FirstImageTexture.h"
 #include "document/MediaParamIO.h"
 #include "objects/DS_GlowingObj.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 
 DS_GlowEffectCtrl::DS_GlowEffectCtrl(const DS_GlowEffectCtrl& other)
     : DS_FXParticleSystemCtrl(other),

@@ -8,6 +8,7 @@
 #include "objects/ParticleKinds.h"
 #include "objects/Radians.h"
 #include "render/ViewMetrics.h"
+#include "document/RecordHeader.h"
 
 using ParticleKinds::OddDraw;
 using ParticleKinds::Rnd;
@@ -42,13 +43,13 @@ void DS_GodRayConstructor::UpdateParticle(ParticleRecord& p) {
 }
 
 void DS_GodRayConstructor::WriteRecord(DS_IOF_Virtual& stream) const {
-  ParticleKinds::WriteRecordHeader(stream, u"DS_GodRayConstructor", kVersion);
+  WriteRecordHeader(stream, u"DS_GodRayConstructor", kVersion);
   WriteParam(stream, angle);
   DS_BaseSpriteProp::WriteRecord(stream);
 }
 
 void DS_GodRayConstructor::ReadRecord(DS_IOF_Virtual& stream) {
-  ReadFields(stream, ParticleKinds::ReadRecordHeader(stream));
+  ReadFields(stream, ReadRecordHeader(stream));
 }
 
 void DS_GodRayConstructor::ReadFields(DS_IOF_Virtual& stream, std::int32_t) {

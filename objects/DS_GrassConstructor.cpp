@@ -6,6 +6,7 @@
 #include "objects/Radians.h"
 #include "objects/SwayLean.h"
 #include "render/ViewMetrics.h"
+#include "document/RecordHeader.h"
 
 using ParticleKinds::Rnd;
 
@@ -29,13 +30,13 @@ void DS_GrassConstructor::UpdateParticle(ParticleRecord& p) {
 }
 
 void DS_GrassConstructor::WriteRecord(DS_IOF_Virtual& stream) const {
-  ParticleKinds::WriteRecordHeader(stream, u"DS_GrassConstructor", kVersion);
+  WriteRecordHeader(stream, u"DS_GrassConstructor", kVersion);
   stream.WriteFloat(amplitude);
   DS_BaseSpriteProp::WriteRecord(stream);
 }
 
 void DS_GrassConstructor::ReadRecord(DS_IOF_Virtual& stream) {
-  ReadFields(stream, ParticleKinds::ReadRecordHeader(stream));
+  ReadFields(stream, ReadRecordHeader(stream));
 }
 
 void DS_GrassConstructor::ReadFields(DS_IOF_Virtual& stream, std::int32_t) {

@@ -6,6 +6,7 @@
 #include "document/MediaParamIO.h"
 #include "document/ValueNoise.h"
 #include "platform/d3dx9/d3dx9effect.h"
+#include "document/RecordHeader.h"
 
 DS_LightFX::DS_LightFX() {
   speed.SetScale(1.0f, 0.0f);
@@ -31,8 +32,7 @@ void DS_LightFX::Apply(DS_2D_Light& renderer) {
 std::unique_ptr<DS_FX_Constructor> DS_LightFX::Clone() const { return std::make_unique<DS_LightFX>(*this); }
 
 void DS_LightFX::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_LightFX");
-  stream.WriteInt(1);
+  WriteRecordHeader(stream, u"DS_LightFX", 1);
   WriteParam(stream, amplitude);
   stream.WriteULong(static_cast<std::uint32_t>(mode.Get()));
   DS_FX_Constructor::WriteRecord(stream);

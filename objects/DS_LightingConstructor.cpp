@@ -2,6 +2,7 @@
 
 #include "objects/Particle.h"
 #include "objects/ParticleKinds.h"
+#include "document/RecordHeader.h"
 
 using ParticleKinds::OddDraw;
 
@@ -44,12 +45,12 @@ void DS_LightingConstructor::UpdateParticle(ParticleRecord& p) {
 }
 
 void DS_LightingConstructor::WriteRecord(DS_IOF_Virtual& stream) const {
-  ParticleKinds::WriteRecordHeader(stream, u"DS_LightingConstructor", kVersion);
+  WriteRecordHeader(stream, u"DS_LightingConstructor", kVersion);
   DS_BaseSpriteProp::WriteRecord(stream);
 }
 
 void DS_LightingConstructor::ReadRecord(DS_IOF_Virtual& stream) {
-  ReadFields(stream, ParticleKinds::ReadRecordHeader(stream));
+  ReadFields(stream, ReadRecordHeader(stream));
 }
 
 void DS_LightingConstructor::ReadFields(DS_IOF_Virtual& stream, std::int32_t) {

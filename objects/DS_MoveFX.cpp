@@ -6,6 +6,7 @@
 #include "document/MediaParamIO.h"
 #include "document/ValueNoise.h"
 #include "platform/d3dx9/d3dx9effect.h"
+#include "document/RecordHeader.h"
 
 DS_MoveFX::DS_MoveFX() {
   speed.SetScale(0.02f, 0.0f);
@@ -33,8 +34,7 @@ void DS_MoveFX::Apply(DS_2D_Light& renderer) {
 std::unique_ptr<DS_FX_Constructor> DS_MoveFX::Clone() const { return std::make_unique<DS_MoveFX>(*this); }
 
 void DS_MoveFX::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_MoveFX");
-  stream.WriteInt(1);
+  WriteRecordHeader(stream, u"DS_MoveFX", 1);
   stream.WriteULong(static_cast<std::uint32_t>(mode.Get()));
   DS_DirectionBased::WriteRecord(stream);
 }

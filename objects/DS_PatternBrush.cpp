@@ -5,7 +5,7 @@
 #include "document/DS_DocResManager.h"
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 #include "platform/d3dx9/d3dx9effect.h"
 #include "platform/d3dx9/d3dx9math.h"
 #include "slides/DS_2D_Light.h"
@@ -74,8 +74,7 @@ void DS_PatternBrush::Apply(DS_2D_Light& renderer) {
 std::unique_ptr<DS_FX_Constructor> DS_PatternBrush::Clone() const { return std::make_unique<DS_PatternBrush>(*this); }
 
 void DS_PatternBrush::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_PatternBrush");
-  stream.WriteInt(1);
+  WriteRecordHeader(stream, u"DS_PatternBrush", 1);
   WriteFields(stream);
 }
 
@@ -103,8 +102,7 @@ void DS_PatternBrush::ReadFields(DS_IOF_Virtual& stream, std::int32_t) {
 }
 
 void DS_PatternBrushC::Write(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_PatternBrushC");
-  stream.WriteInt(1);
+  WriteRecordHeader(stream, u"DS_PatternBrushC", 1);
   WriteRecord(stream);
 }
 

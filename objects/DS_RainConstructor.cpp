@@ -2,6 +2,7 @@
 
 #include "objects/Particle.h"
 #include "objects/ParticleKinds.h"
+#include "document/RecordHeader.h"
 
 DS_RainConstructor::DS_RainConstructor() : rainTurn(ParticleKinds::RotationZ(4.712389f)) {
   // Only stored: a copy derives its direction from it when it attaches its listener.
@@ -28,12 +29,12 @@ void DS_RainConstructor::UpdateParticle(ParticleRecord& p) {
 }
 
 void DS_RainConstructor::WriteRecord(DS_IOF_Virtual& stream) const {
-  ParticleKinds::WriteRecordHeader(stream, u"DS_RainConstructor", kVersion);
+  WriteRecordHeader(stream, u"DS_RainConstructor", kVersion);
   DS_FlowConstructor::WriteRecord(stream);
 }
 
 void DS_RainConstructor::ReadRecord(DS_IOF_Virtual& stream) {
-  ReadFields(stream, ParticleKinds::ReadRecordHeader(stream));
+  ReadFields(stream, ReadRecordHeader(stream));
 }
 
 void DS_RainConstructor::ReadFields(DS_IOF_Virtual& stream, std::int32_t) {

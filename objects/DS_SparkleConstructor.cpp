@@ -2,6 +2,7 @@
 
 #include "objects/Particle.h"
 #include "objects/ParticleKinds.h"
+#include "document/RecordHeader.h"
 
 using ParticleKinds::Rnd;
 
@@ -25,12 +26,12 @@ void DS_SparkleConstructor::UpdateParticle(ParticleRecord& p) {
 }
 
 void DS_SparkleConstructor::WriteRecord(DS_IOF_Virtual& stream) const {
-  ParticleKinds::WriteRecordHeader(stream, u"DS_SparkleConstructor", kVersion);
+  WriteRecordHeader(stream, u"DS_SparkleConstructor", kVersion);
   DS_BaseSpriteProp::WriteRecord(stream);
 }
 
 void DS_SparkleConstructor::ReadRecord(DS_IOF_Virtual& stream) {
-  ReadFields(stream, ParticleKinds::ReadRecordHeader(stream));
+  ReadFields(stream, ReadRecordHeader(stream));
 }
 
 void DS_SparkleConstructor::ReadFields(DS_IOF_Virtual& stream, std::int32_t) {

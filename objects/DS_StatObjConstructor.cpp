@@ -10,7 +10,7 @@
 #include "objects/ParticleKinds.h"
 #include "objects/PlacementRect.h"
 #include "objects/Radians.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 
 namespace {
 

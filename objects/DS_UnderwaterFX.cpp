@@ -2,7 +2,7 @@
 
 #include "document/DS_IOF_Virtual.h"
 #include "document/MediaParamIO.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 #include "platform/d3dx9/d3dx9effect.h"
 #include "slides/DS_2D_Light.h"
 
@@ -29,8 +29,7 @@ std::unique_ptr<DS_FX_Constructor> DS_UnderwaterFX::Clone() const {
 }
 
 void DS_UnderwaterFX::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_UnderwaterFX");
-  stream.WriteInt(1);
+  WriteRecordHeader(stream, u"DS_UnderwaterFX", 1);
   WriteParam(stream, amplitude);
   WriteParam(stream, frequency);
   DS_FX_Constructor::WriteRecord(stream);

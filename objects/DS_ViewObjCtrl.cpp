@@ -6,7 +6,7 @@
 #include "document/DS_IOF_Virtual.h"
 #include "document/RoundToInt.h"
 #include "objects/Random01.h"
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 #include "render/ViewMetrics.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "document/MediaParamIO.h"
 #include "platform/d3dx9/d3dx9effect.h"
 #include "slides/DS_2D_Light.h"
+#include "document/RecordHeader.h"
 
 DS_WaterFX::DS_WaterFX() {
   speed.SetScale(0.02f, 0.0f);
@@ -102,8 +103,7 @@ void DS_WaterFX::Apply(DS_2D_Light& renderer) {
 std::unique_ptr<DS_FX_Constructor> DS_WaterFX::Clone() const { return std::make_unique<DS_WaterFX>(*this); }
 
 void DS_WaterFX::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_WaterFX");
-  stream.WriteInt(1);
+  WriteRecordHeader(stream, u"DS_WaterFX", 1);
   WriteParam(stream, pFactor);
   WriteParam(stream, bumpScale);
   WriteParam(stream, direction2Factor);

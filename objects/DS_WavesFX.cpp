@@ -4,6 +4,7 @@
 #include "document/MediaParamIO.h"
 #include "objects/DS_DirectionBased.h"
 #include "platform/d3dx9/d3dx9effect.h"
+#include "document/RecordHeader.h"
 
 DS_WavesFX::DS_WavesFX() {
   speed.SetScale(1.0f, 0.0f);
@@ -51,8 +52,7 @@ void DS_WavesFX::Apply(DS_2D_Light& renderer) {
 std::unique_ptr<DS_FX_Constructor> DS_WavesFX::Clone() const { return std::make_unique<DS_WavesFX>(*this); }
 
 void DS_WavesFX::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_WavesFX");
-  stream.WriteInt(1);
+  WriteRecordHeader(stream, u"DS_WavesFX", 1);
   WriteParam(stream, amplitude);
   WriteParam(stream, frequency);
   WriteParam(stream, angle);

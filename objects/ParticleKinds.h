@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "objects/RecordHeader.h"
 #include "platform/d3dx9/d3dx9math.h"
 
 class DS_BaseSpriteProp;
@@ -29,10 +28,6 @@ void SetHalfSizesFromSize(const DS_BaseSpriteProp& description, ParticleRecord& 
 float WithSignOf(float magnitude, float signSource);
 // v transformed by m as a point (w divided out).
 D3DXVECTOR3 TransformCoord(const D3DXVECTOR3& v, const D3DXMATRIX& m);
-// A record's class name and version.
-using ::ReadRecordHeader;
-using ::WriteRecordHeader;
-
 // The z rotation by angle radians.
 D3DXMATRIX RotationZ(float angle);
 

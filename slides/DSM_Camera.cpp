@@ -7,6 +7,7 @@
 #include "document/DS_IOF_Virtual.h"
 #include "platform/win32/crt.h"
 #include "render/ScreenViewMapping.h"
+#include "document/RecordHeader.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ float RandomSpan(float offset) {
 DSM_Camera::DSM_Camera() = default;
 
 std::unique_ptr<DSM_Camera> DSM_Camera::ReadNew(DS_IOF_Virtual& stream) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
+  ReadRecordHeader(stream);  // the version changes nothing here
   auto camera = std::make_unique<DSM_Camera>();
   camera->ReadFields(stream);
   return camera;
@@ -45,8 +43,7 @@ bool DSM_Camera::ReadFields(DS_IOF_Virtual& stream) {
 }
 
 void DSM_Camera::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DSM_Camera");
-  stream.WriteInt(1);
+  WriteRecordHeader(stream, u"DSM_Camera", 1);
   stream.WriteULong(static_cast<std::uint32_t>(enabled.Get()));
   stream.WriteUInt(zoom.Get());
   stream.WriteUInt(speed.Get());

@@ -11,6 +11,7 @@
 #include "render/ScreenQuad.h"
 #include "render/ScreenViewMapping.h"
 #include "render/ViewMetrics.h"
+#include "document/RecordHeader.h"
 
 DS_2D_Light::DS_2D_Light() {
   imageLink.SetKeyRaw(FileKey{u"common_res.dll", 5});
@@ -46,16 +47,12 @@ bool DS_2D_Light::ReadFields(DS_IOF_Virtual& stream, std::int32_t version) {
 }
 
 void DS_2D_Light::ReadRecord(DS_IOF_Virtual& stream, DS_2D_Light& light) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
+  const std::int32_t version = ReadRecordHeader(stream);
   light.ReadFields(stream, version);
 }
 
 void DS_2D_Light::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_2D_Light");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_2D_Light", kVersion);
   if (CurrentResourceManager) CurrentResourceManager->RegisterImageForSave(imageLink);
   DS_FileLink3::Write(stream, imageLink);
   camera.WriteRecord(stream);

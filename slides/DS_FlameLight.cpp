@@ -9,6 +9,7 @@
 #include "render/CurrentDevice.h"
 #include "render/D3DHelpers.h"
 #include "render/ScreenViewMapping.h"
+#include "document/RecordHeader.h"
 
 // FlameEffect ------------------------------------------------------------------------------
 
@@ -188,8 +189,7 @@ bool DS_FlameLight::ReadFields(DS_IOF_Virtual& stream, std::int32_t version) {
 }
 
 void DS_FlameLight::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_FlameLight");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_FlameLight", kVersion);
   stream.WriteULong(static_cast<std::uint32_t>(storedSwitch.Get()));
   stream.WriteULong(static_cast<std::uint32_t>(distortionOn.Get()));
   WriteParam(stream, storedValue);

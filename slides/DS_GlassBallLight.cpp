@@ -13,6 +13,7 @@
 #include "render/D3DHelpers.h"
 #include "render/ScreenQuad.h"
 #include "render/ScreenViewMapping.h"
+#include "document/RecordHeader.h"
 
 namespace {
 
@@ -110,8 +111,7 @@ bool DS_GlassBallLight::ReadFields(DS_IOF_Virtual& stream, std::int32_t /*versio
 }
 
 void DS_GlassBallLight::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_GlassBallLight");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_GlassBallLight", kVersion);
   for (const DS_ImageFileLink* link : {&overlayImage1, &overlayImage2, &standImage, &backgroundImage}) {
     if (CurrentResourceManager) CurrentResourceManager->RegisterImageForSave(*link);
     DS_FileLink3::Write(stream, *link);

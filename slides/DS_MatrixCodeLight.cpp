@@ -14,6 +14,7 @@
 #include "render/ScreenViewMapping.h"
 #include "render/TextureInfo.h"
 #include "render/ViewMetrics.h"
+#include "document/RecordHeader.h"
 
 DS_MatrixCodeLight::DS_MatrixCodeLight() {
   glyphImage.SetKeyRaw(FileKey{u"common_res.dll", kGlyphImageId});
@@ -39,8 +40,7 @@ bool DS_MatrixCodeLight::ReadFields(DS_IOF_Virtual& stream, std::int32_t version
 }
 
 void DS_MatrixCodeLight::Write(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_MatrixCodeLight");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_MatrixCodeLight", kVersion);
   stream.WriteUInt(cellSize.Get());
   stream.WriteUInt(density.Get());
   stream.WriteUInt(shuffleCount.Get());

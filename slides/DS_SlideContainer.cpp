@@ -4,6 +4,7 @@
 #include "document/DocumentError.h"
 #include "document/ObjectRegistries.h"
 #include "slides/DS_2D_Light.h"
+#include "document/RecordHeader.h"
 
 namespace {
 
@@ -77,8 +78,7 @@ void DS_SlideContainer::ReadFields(DS_IOF_Virtual& stream, std::int32_t version)
 }
 
 void DS_SlideContainer::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_SlideContainer");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_SlideContainer", kVersion);
   stream.WriteUInt(fadeIn.Get());
   stream.WriteUInt(fadeOut.Get());
   stream.WriteUInt(hold.Get());

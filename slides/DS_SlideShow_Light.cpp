@@ -6,6 +6,7 @@
 #include "render/D3DHelpers.h"
 #include "render/ScreenQuad.h"
 #include "render/ScreenViewMapping.h"
+#include "document/RecordHeader.h"
 
 namespace {
 // The smallest slide record: an empty class name (4 bytes) and the version.
@@ -41,8 +42,7 @@ void DS_SlideShow_Light::WriteSlides(DS_IOF_Virtual& stream) const {
 void DS_SlideShow_Light::WriteAudioFiles(DS_IOF_Virtual& stream) const { WriteAudioFileList(stream, audioFiles); }
 
 void DS_SlideShow_Light::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_SlideShow_Light");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_SlideShow_Light", kVersion);
   WriteSlides(stream);
   WriteAudioFiles(stream);
 }

@@ -7,6 +7,7 @@
 #include "render/CurrentDevice.h"
 #include "render/D3DHelpers.h"
 #include "render/ScreenViewMapping.h"
+#include "document/RecordHeader.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ bool DS_WaterRingLight::ReadFields(DS_IOF_Virtual& stream, std::int32_t version)
 }
 
 void DS_WaterRingLight::Write(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_WaterRingLight");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_WaterRingLight", kVersion);
   stream.WriteUInt(waveSpeed.Get());
   stream.WriteUInt(gridRowScale.Get());
   stream.WriteUInt(gridDetail.Get());

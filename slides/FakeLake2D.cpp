@@ -17,6 +17,7 @@
 #include "render/ResourceTextures.h"
 #include "render/TexturedQuad.h"
 #include "slides/WarpQuadToHorizon.h"
+#include "document/RecordHeader.h"
 
 FakeLake2D::FakeLake2D() : bumpKey(GuidKey::MakeNew()) {}
 
@@ -57,8 +58,7 @@ void FakeLake2D::WriteRecord(DS_IOF_Virtual& stream) const {
     if (bumpTexture) manager->GuidTexture(bumpKey) = bumpTexture;
     manager->StoreTextureBlob(bumpKey);
   }
-  stream.WriteString(u"FakeLake2D");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"FakeLake2D", kVersion);
   WriteParam(stream, tiling);
   WriteParam(stream, speed);
   WriteParam(stream, horizon);

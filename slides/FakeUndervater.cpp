@@ -4,6 +4,7 @@
 #include "render/CurrentDevice.h"
 #include "render/RenderTargetPair.h"
 #include "render/ScreenViewMapping.h"
+#include "document/RecordHeader.h"
 
 void FakeUndervater::LoadResources() {
   DS_2D_Light::LoadResources();
@@ -59,8 +60,7 @@ bool FakeUndervater::ReadFields(DS_IOF_Virtual& stream, std::int32_t version) {
 }
 
 void FakeUndervater::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"FakeUndervater");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"FakeUndervater", kVersion);
   underwater.WriteRecord(stream);
   DS_2D_Light::WriteRecord(stream);
 }

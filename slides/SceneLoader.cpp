@@ -8,6 +8,7 @@
 #include "document/ResourceBuffer.h"
 #include "document/TextureCache.h"
 #include "platform/win32/resource.h"
+#include "document/RecordHeader.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ LoadedScene ReadDocument(ResourceBuffer& buffer) {
 }  // namespace
 
 std::unique_ptr<DS_SlideShow_Light> ReadSlideShowObject(DS_IOF_Virtual& stream) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
+  ReadRecordHeader(stream);  // the version changes nothing here
   auto show = std::make_unique<DS_SlideShow_Light>();
   show->ReadSlides(stream);
   show->ReadAudioFiles(stream);
@@ -56,10 +54,7 @@ std::unique_ptr<DS_SlideShow_Light> ReadSlideShowObject(DS_IOF_Virtual& stream) 
 }
 
 std::unique_ptr<DS_DocResManager> ReadDocResManagerObject(DS_IOF_Virtual& stream) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
+  const std::int32_t version = ReadRecordHeader(stream);
   auto manager = std::make_unique<DS_DocResManager>();
   manager->ReadFields(stream, version);
   return manager;

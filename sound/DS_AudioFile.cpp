@@ -1,19 +1,16 @@
 #include "sound/DS_AudioFile.h"
 
 #include "document/DS_IOF_Virtual.h"
+#include "document/RecordHeader.h"
 
 void DS_AudioFile::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_AudioFile");
-  stream.WriteInt(1);
+  WriteRecordHeader(stream, u"DS_AudioFile", 1);
   stream.WriteString(name);
   stream.WriteBlob(data);
 }
 
 std::unique_ptr<DS_AudioFile> DS_AudioFile::ReadNew(DS_IOF_Virtual& stream) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
+  ReadRecordHeader(stream);  // the version changes nothing here
   auto item = std::make_unique<DS_AudioFile>();
   stream.ReadString(item->name);
   stream.ReadBlob(item->data);

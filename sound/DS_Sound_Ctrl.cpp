@@ -4,6 +4,7 @@
 
 #include "document/DS_IOF_Virtual.h"
 #include "sound/DS_Sound.h"
+#include "document/RecordHeader.h"
 
 DS_Sound_Ctrl::DS_Sound_Ctrl() : volume(100), balance(50), mode(0), minInterval(0), maxInterval(5) {}
 
@@ -18,10 +19,7 @@ DS_Sound_Ctrl::DS_Sound_Ctrl(const DS_Sound_Ctrl& other)
 std::unique_ptr<DS_ABObj> DS_Sound_Ctrl::CreateABObj() { return std::make_unique<DS_Sound>(Clone().release()); }
 
 void DS_Sound_Ctrl::ReadRecord(DS_IOF_Virtual& stream) {
-  std::u16string className;
-  std::int32_t version = 0;
-  stream.ReadString(className);
-  stream.ReadInt(version);
+  ReadRecordHeader(stream);  // the version changes nothing here
   // Read all five before storing any, so a record that ends early changes nothing.
   std::uint32_t v[5] = {};
   stream.ReadUInt(v[0]);
@@ -38,8 +36,7 @@ void DS_Sound_Ctrl::ReadRecord(DS_IOF_Virtual& stream) {
 }
 
 void DS_Sound_Ctrl::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_Sound_Ctrl");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_Sound_Ctrl", kVersion);
   stream.WriteUInt(volume.Get());
   stream.WriteUInt(balance.Get());
   stream.WriteULong(mode.Get());

@@ -8,6 +8,7 @@
 #include "platform/dsound/wave_format.h"
 #include "slides/DS_2D_Light.h"
 #include "sound/InitDirectSound.h"
+#include "document/RecordHeader.h"
 
 DS_WAV_Constructor::DS_WAV_Constructor() = default;
 
@@ -17,8 +18,7 @@ DS_WAV_Constructor::DS_WAV_Constructor(const DS_WAV_Constructor& other)
 DS_WAV_Constructor::~DS_WAV_Constructor() = default;
 
 void DS_WAV_Constructor::WriteRecord(DS_IOF_Virtual& stream) const {
-  stream.WriteString(u"DS_WAV_Constructor");
-  stream.WriteInt(kVersion);
+  WriteRecordHeader(stream, u"DS_WAV_Constructor", kVersion);
   DS_FileLink3::Write(stream, file);
   DS_Sound_Ctrl::WriteRecord(stream);
 }

@@ -1,4 +1,4 @@
-#include "objects/RecordHeader.h"
+#include "document/RecordHeader.h"
 
 #include <string>
 
