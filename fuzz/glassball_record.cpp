@@ -8,7 +8,6 @@
 #include "slides/DS_GlassBallLight.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  GetLightReaderRegistry().Add<DS_GlassBallLight>(u"DS_GlassBallLight");
   fuzz::ReadAndCheckRecord(data, size, [](DS_IOF_Virtual& in) { return DS_2D_Light::ReadByClassName(in); });
   return 0;
 }

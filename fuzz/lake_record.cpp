@@ -8,7 +8,6 @@
 #include "slides/FakeLake2D.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  GetLightReaderRegistry().Add<FakeLake2D>(u"FakeLake2D");
   fuzz::ReadAndCheckRecord(data, size, [](DS_IOF_Virtual& in) { return DS_2D_Light::ReadByClassName(in); });
   return 0;
 }

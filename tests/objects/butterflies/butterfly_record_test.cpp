@@ -21,11 +21,6 @@ using recordtest::Written;
 
 class ButterflyRecord : public sw_test::ViewTest<800, 600> {
  protected:
-  void SetUp() override {
-    ViewTest::SetUp();
-    GetConstructorReaderRegistry().Add<DS_ButterflyConstructor>(u"DS_ButterflyConstructor");
-  }
-
   static std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left = nullptr) {
     return recordtest::ReadObjectBack(bytes, left);
   }

@@ -20,7 +20,6 @@ using recordtest::Bytes;
 using recordtest::Written;
 
 std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left) {
-  GetConstructorReaderRegistry().Add<DS_DischargeFXConstructor>(u"DS_DischargeFXConstructor");
   return recordtest::ReadObjectBack(bytes, left);
 }
 

@@ -17,7 +17,6 @@ using recordtest::Bytes;
 using recordtest::Written;
 
 std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left = nullptr) {
-  GetConstructorReaderRegistry().Add<DS_3D_in_2D_array_Constructor>(u"DS_3D_in_2D_array_Constructor");
   return recordtest::ReadObjectBack(bytes, left);
 }
 

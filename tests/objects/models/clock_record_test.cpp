@@ -19,11 +19,6 @@ using recordtest::Written;
 
 class ClockRecord : public sw_test::ViewTest<1025, 769> {
  protected:
-  void SetUp() override {
-    ViewTest::SetUp();
-    GetConstructorReaderRegistry().Add<DS_ClockConstructor>(u"DS_ClockConstructor");
-  }
-
   static std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left = nullptr) {
     return recordtest::ReadObjectBack(bytes, left);
   }

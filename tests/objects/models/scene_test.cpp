@@ -27,8 +27,6 @@ class ModelScene : public scene_test::SceneDriver<128, 128> {
   void SetUp() override {
     SceneDriver::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    GetConstructorReaderRegistry().Add<DS_3D_in_2D_array_Constructor>(u"DS_3D_in_2D_array_Constructor");
-    GetConstructorReaderRegistry().Add<DS_ClockConstructor>(u"DS_ClockConstructor");
     setenv("TZ", "UTC", 1);
     tzset();
     g_now = 86400LL * 20000 + 3 * 3600;  // 03:00:00

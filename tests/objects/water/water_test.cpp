@@ -72,7 +72,6 @@ void ExpectFields(const DS_WaterFX& fx) {
 }
 
 TEST(WaterRecords, ReadsBackWhatItWroteAndCutRecordsRaiseADocumentError) {
-  GetConstructorReaderRegistry().Add<DS_WaterFX>(u"DS_WaterFX");
   DS_WaterFX fx;
   SetFields(fx);
   const Bytes bytes = Written(fx);

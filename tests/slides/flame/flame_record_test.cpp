@@ -17,7 +17,6 @@ using recordtest::Bytes;
 using recordtest::Written;
 
 std::unique_ptr<DS_2D_Light> ReadLight(const Bytes& bytes, std::size_t* left) {
-  GetLightReaderRegistry().Add<DS_FlameLight>(u"DS_FlameLight");
   return recordtest::ReadLightBack(bytes, left);
 }
 

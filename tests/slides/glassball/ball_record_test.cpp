@@ -12,7 +12,6 @@
 namespace {
 
 std::unique_ptr<DS_2D_Light> ReadBack(const std::vector<std::uint8_t>& bytes, std::size_t* left) {
-  GetLightReaderRegistry().Add<DS_GlassBallLight>(u"DS_GlassBallLight");
   return recordtest::ReadLightBack(bytes, left);
 }
 

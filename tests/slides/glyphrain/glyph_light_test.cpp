@@ -34,9 +34,7 @@ using scene_test::Tga;
 constexpr DWORD kGreen = 0x00FF00;  // parameter colours: red in the lowest byte
 constexpr DWORD kRed = 0x0000FF;
 
-// Registered at load time, as a document would name the class.
 std::unique_ptr<DS_2D_Light> ReadBack(const std::vector<std::uint8_t>& bytes, std::size_t* left) {
-  GetLightReaderRegistry().Add<DS_MatrixCodeLight>(u"DS_MatrixCodeLight");
   return recordtest::ReadLightBack(bytes, left);
 }
 

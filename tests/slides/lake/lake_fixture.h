@@ -19,12 +19,6 @@ class LakeScene : public scene_test::SceneDriver<64, 64> {
  protected:
   using Configure = std::function<void(FakeLake2D&)>;
 
-  void SetUp() override {
-    SceneDriver::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    GetLightReaderRegistry().Add<FakeLake2D>(u"FakeLake2D");
-  }
-
   // A document of one slide (held 100 s) whose lake light shows picture and is set up by
   // configure; written as a document saves it (the bump texture under the light's key).
   Bytes ComposeLake(const Bytes& picture, const Configure& configure) {

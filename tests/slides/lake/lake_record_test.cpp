@@ -14,8 +14,6 @@ namespace {
 
 class LakeRecord : public ::testing::Test {
  protected:
-  void SetUp() override { GetLightReaderRegistry().Add<FakeLake2D>(u"FakeLake2D"); }
-
   static std::unique_ptr<DS_2D_Light> ReadBack(const std::vector<std::uint8_t>& bytes, std::size_t* left) {
     return recordtest::ReadLightBack(bytes, left);
   }

@@ -19,7 +19,6 @@ using recordtest::Bytes;
 using recordtest::Written;
 
 std::unique_ptr<DS_2D_Light> ReadLight(const Bytes& bytes, std::size_t* left) {
-  GetLightReaderRegistry().Add<FakeUndervater>(u"FakeUndervater");
   return recordtest::ReadLightBack(bytes, left);
 }
 

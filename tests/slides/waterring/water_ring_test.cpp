@@ -26,7 +26,6 @@ using scene_test::SolidTga;
 using scene_test::Tga;
 
 std::unique_ptr<DS_2D_Light> ReadBack(const std::vector<std::uint8_t>& bytes, std::size_t* left) {
-  GetLightReaderRegistry().Add<DS_WaterRingLight>(u"DS_WaterRingLight");
   return recordtest::ReadLightBack(bytes, left);
 }
 

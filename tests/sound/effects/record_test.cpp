@@ -44,7 +44,6 @@ Bytes Record(const char* outerName, int outerVersion, const char* innerName, int
 }
 
 std::unique_ptr<DS_ABObj_Constructor> ReadThroughRegistry(const Bytes& bytes, std::size_t* left = nullptr) {
-  GetConstructorReaderRegistry().Add<DS_WAV_Constructor>(u"DS_WAV_Constructor");
   return recordtest::ReadObjectBack(bytes, left);
 }
 

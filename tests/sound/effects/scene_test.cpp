@@ -19,10 +19,6 @@ using sfx_test::Bytes;
 
 class SoundScene : public scene_test::SceneDriver<32, 24> {
  protected:
-  void SetUp() override {
-    SceneDriver::SetUp();
-    GetConstructorReaderRegistry().Add<DS_WAV_Constructor>(u"DS_WAV_Constructor");
-  }
   void TearDown() override {
     SceneDriver::TearDown();
     TheDirectSound = nullptr;
