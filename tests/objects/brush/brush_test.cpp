@@ -29,10 +29,6 @@ void RegisterBrushes() {
   r.Add<DS_PatternBrushC>(u"DS_PatternBrushC");
 }
 
-std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left) {
-  return recordtest::ReadObjectBack(bytes, left);
-}
-
 template <class T>
 void SetFields(T& fx) {
   fx.pattern.SetKeyRaw(FileKey{u"pictures\\weave.png", 0x1122334455LL});
@@ -76,7 +72,7 @@ TEST(PatternBrushRecords, BothRecordsReadBackWhatTheyWrote) {
     SCOPED_TRACE(isWrapped ? "DS_PatternBrushC" : "DS_PatternBrush");
     const Bytes bytes = Written(*fx);
     std::size_t left = 99;
-    auto read = ReadBack(bytes, &left);
+    auto read = recordtest::ReadObjectBack(bytes, &left);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(left, 0u);
     EXPECT_EQ(dynamic_cast<DS_PatternBrushC*>(read.get()) != nullptr, isWrapped);
@@ -136,7 +132,7 @@ TEST(PatternBrushRecords, WrappedRecordWithOlderBaseKeepsTheDefaultScale) {
   w.WriteInt(1);
   w.WriteString(u"tiles");
   std::size_t left = 99;
-  auto read = ReadBack(w.bytes(), &left);
+  auto read = recordtest::ReadObjectBack(w.bytes(), &left);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(left, 0u);
   const auto& fx = static_cast<const DS_PatternBrush&>(*read);
@@ -157,7 +153,7 @@ TEST(PatternBrushRecords, CutRecordsRaiseADocumentError) {
   SetFields(fx);
   const Bytes bytes = Written(fx);
   std::size_t left = 0;
-  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return ReadBack(cut, &left); });
+  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return recordtest::ReadObjectBack(cut, &left); });
 }
 
 RecordingEffect* Record(DS_FX_Constructor& fx) {

@@ -21,10 +21,6 @@ using recordtest::Written;
 
 class ButterflyRecord : public sw_test::ViewTest<800, 600> {
  protected:
-  static std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left = nullptr) {
-    return recordtest::ReadObjectBack(bytes, left);
-  }
-
   // A description unlike the defaults in every field.
   static void Customise(DS_ButterflyConstructor& b) {
     b.name = u"Swallowtails";
@@ -85,7 +81,7 @@ TEST_F(ButterflyRecord, RoundTripAndCopiesKeepEveryField) {
   const Bytes bytes = Written(b);
 
   std::size_t left = 99;
-  auto read = ReadBack(bytes, &left);
+  auto read = recordtest::ReadObjectBack(bytes, &left);
   auto* r = dynamic_cast<DS_ButterflyConstructor*>(read.get());
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(left, 0u);
@@ -145,7 +141,7 @@ TEST_F(ButterflyRecord, VersionsDecideWhetherAWingScaleIsStored) {
   } cases[] = {{1, false, 1.0f}, {0, false, 1.0f}, {2, true, 0.5f}, {3, true, 0.5f}, {-1, true, 0.5f}};
   for (const auto& c : cases) {
     std::size_t left = 99;
-    auto read = ReadBack(HandWritten(c.version, c.withWingScale, 0.5f), &left);
+    auto read = recordtest::ReadObjectBack(HandWritten(c.version, c.withWingScale, 0.5f), &left);
     auto* r = dynamic_cast<DS_ButterflyConstructor*>(read.get());
     ASSERT_NE(r, nullptr) << c.version;
     EXPECT_EQ(left, 0u) << c.version;
@@ -165,7 +161,7 @@ TEST_F(ButterflyRecord, EveryTruncationIsADocumentError) {
   DS_ButterflyConstructor b;
   Customise(b);
   const Bytes bytes = Written(b);
-  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return ReadBack(cut); });
+  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return recordtest::ReadObjectBack(cut); });
 }
 
 }  // namespace

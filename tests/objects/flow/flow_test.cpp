@@ -20,8 +20,6 @@ namespace {
 
 std::unique_ptr<DS_ABObj_Constructor> ReadThroughRegistry(const std::vector<std::uint8_t>& bytes) {
   ConstructorRegistry& r = GetConstructorReaderRegistry();
-  r.Add<DS_FlowConstructor>(u"DS_FlowConstructor");
-  r.Add<DS_RainConstructor>(u"DS_RainConstructor");
   std::size_t left = 0;
   auto d = recordtest::ReadBytes(bytes, [&](DS_IOF_Virtual& in) { return r.ReadKnownByClassName(in); }, &left);
   EXPECT_EQ(left, 0u);

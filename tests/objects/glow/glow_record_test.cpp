@@ -19,10 +19,6 @@ namespace {
 using recordtest::Bytes;
 using recordtest::Written;
 
-std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left) {
-  return recordtest::ReadObjectBack(bytes, left);
-}
-
 TEST(DischargeRecord, NewDischargeDefaults) {
   DS_DischargeFXConstructor d;
   EXPECT_EQ(d.effectFile.GetKey(), (FileKey{u"common_res.dll", 97}));
@@ -59,7 +55,7 @@ TEST(DischargeRecord, RoundTripThroughTheRegistry) {
   const Bytes bytes = Written(d);
 
   std::size_t left = 99;
-  auto read = ReadBack(bytes, &left);
+  auto read = recordtest::ReadObjectBack(bytes, &left);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(left, 0u);
   auto& r = dynamic_cast<DS_DischargeFXConstructor&>(*read);
@@ -132,7 +128,7 @@ TEST(DischargeRecord, ShortRecordsRaiseAnError) {
   for (std::size_t cut : {std::size_t{30}, bytes.size() / 2, bytes.size() - 1}) {
     const Bytes part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
     std::size_t left = 0;
-    EXPECT_THROW(ReadBack(part, &left), DocumentError) << cut;
+    EXPECT_THROW(recordtest::ReadObjectBack(part, &left), DocumentError) << cut;
   }
 }
 

@@ -16,10 +16,6 @@ namespace {
 using recordtest::Bytes;
 using recordtest::Written;
 
-std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left = nullptr) {
-  return recordtest::ReadObjectBack(bytes, left);
-}
-
 DS_3D_in_2D_array_Constructor Sample() {
   DS_3D_in_2D_array_Constructor d;
   d.name = u"Autumn";
@@ -40,7 +36,7 @@ DS_3D_in_2D_array_Constructor Sample() {
 TEST(LeafRecord, RoundTripKeepsEveryFieldAndRewritesTheSameBytes) {
   const Bytes bytes = Written(Sample());
   std::size_t left = 99;
-  auto read = ReadBack(bytes, &left);
+  auto read = recordtest::ReadObjectBack(bytes, &left);
   auto* d = dynamic_cast<DS_3D_in_2D_array_Constructor*>(read.get());
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(left, 0u);
@@ -82,7 +78,7 @@ TEST(LeafRecord, BaseRecordNameReplacesTheFirstUnlessEmpty) {
   };
   const Case cases[] = {{u"Autumn", u"Winter", u"Winter"}, {u"Leaves", u"", u"Leaves"}};
   for (const Case& c : cases) {
-    auto read = ReadBack(NamedRecord(c.first, c.last));
+    auto read = recordtest::ReadObjectBack(NamedRecord(c.first, c.last));
     auto* d = dynamic_cast<DS_3D_in_2D_array_Constructor*>(read.get());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->name, c.expected);
@@ -111,7 +107,7 @@ TEST(LeafRecord, DirectionFollowsTheAngleOnScreen) {
 
 TEST(LeafRecord, EveryTruncationIsADocumentError) {
   const Bytes bytes = Written(Sample());
-  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return ReadBack(cut); });
+  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return recordtest::ReadObjectBack(cut); });
 }
 
 }  // namespace

@@ -19,10 +19,6 @@ using recordtest::Written;
 
 class ClockRecord : public sw_test::ViewTest<1025, 769> {
  protected:
-  static std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left = nullptr) {
-    return recordtest::ReadObjectBack(bytes, left);
-  }
-
 };
 
 TEST_F(ClockRecord, DefaultsNameTheClockResourcesAndTheViewCentre) {
@@ -59,7 +55,7 @@ TEST_F(ClockRecord, RoundTripKeepsEveryFieldAndRewritesTheSameBytes) {
 
   metrics_.viewWidth = 10;  // the reader's default centre is overwritten
   std::size_t left = 99;
-  auto read = ReadBack(bytes, &left);
+  auto read = recordtest::ReadObjectBack(bytes, &left);
   auto* c = dynamic_cast<DS_ClockConstructor*>(read.get());
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(left, 0u);
@@ -110,7 +106,7 @@ TEST_F(ClockRecord, NestedPartsKeepTheirOrder) {
 
 TEST_F(ClockRecord, EveryTruncationIsADocumentError) {
   const Bytes bytes = Written(DS_ClockConstructor{});
-  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return ReadBack(cut); });
+  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return recordtest::ReadObjectBack(cut); });
 }
 
 }  // namespace

@@ -29,10 +29,6 @@ void RegisterPictures() {
   r.Add<DS_DischargeConstructor>(u"DS_DischargeConstructor");
 }
 
-// Reads one description through the registry; left is what the record did not consume.
-std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left) {
-  return recordtest::ReadObjectBack(bytes, left);
-}
 // Values in every part of the record.
 void Fill(DS_StatObjConstructor& d) {
   d.name = u"poppy";
@@ -80,7 +76,7 @@ TEST(PictureRecords, EachClassReadsBackWhatItWrote) {
   for (const DS_StatObjConstructor* d : written) {
     const Bytes bytes = Written(*d);
     std::size_t left = 99;
-    auto read = ReadBack(bytes, &left);
+    auto read = recordtest::ReadObjectBack(bytes, &left);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(left, 0u);
     EXPECT_EQ(typeid(*read), typeid(*d));
@@ -149,7 +145,7 @@ TEST(PictureRecords, VersionOneCarriesTheFlipsAfterTheAngle) {
   bytes.insert(bytes.end(), base.begin(), base.end());
 
   std::size_t left = 99;
-  auto read = ReadBack(bytes, &left);
+  auto read = recordtest::ReadObjectBack(bytes, &left);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(left, 0u);
   auto& d = static_cast<DS_StatObjConstructor&>(*read);
@@ -160,7 +156,7 @@ TEST(PictureRecords, VersionOneCarriesTheFlipsAfterTheAngle) {
   EXPECT_EQ(d.picture.GetKey(), (FileKey{u"poppy.png", 17}));
   // Written again it is a version-2 record with the flips in the base record.
   const Bytes current = Written(d);
-  auto again = ReadBack(current, &left);
+  auto again = recordtest::ReadObjectBack(current, &left);
   EXPECT_EQ(left, 0u);
   EXPECT_EQ(static_cast<DS_StatObjConstructor&>(*again).flipU.Get(), 7);
 }
@@ -174,7 +170,7 @@ TEST(PictureRecords, ShortRecordsRaiseAnError) {
   for (std::size_t cut : {bytes.size() / 4, bytes.size() / 2, bytes.size() - 1}) {
     const Bytes part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
     std::size_t left = 0;
-    EXPECT_THROW(ReadBack(part, &left), DocumentError) << cut;
+    EXPECT_THROW(recordtest::ReadObjectBack(part, &left), DocumentError) << cut;
   }
 }
 

@@ -34,10 +34,6 @@ void RegisterEffects() {
 using recordtest::Bytes;
 using recordtest::Written;
 
-std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left) {
-  return recordtest::ReadObjectBack(bytes, left);
-}
-
 // Base fields away from their defaults.
 void SetBase(DS_FX_Constructor& fx) {
   fx.speed.Set(33);
@@ -98,7 +94,7 @@ TEST(ScreenEffectRecords, EachEffectReadsBackWhatItWrote) {
     SetBase(*fx);
     const Bytes bytes = Written(*fx);
     std::size_t left = 99;
-    auto read = ReadBack(bytes, &left);
+    auto read = recordtest::ReadObjectBack(bytes, &left);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(typeid(*read), typeid(*fx));
     EXPECT_EQ(left, 0u);
@@ -114,7 +110,7 @@ TEST(ScreenEffectRecords, MoveReadsTheDirectionBasedRecordAndItsScaledAmount) {
   DS_MoveFX fx;
   fx.amount.Set(500);
   std::size_t left = 0;
-  auto read = ReadBack(Written(fx), &left);
+  auto read = recordtest::ReadObjectBack(Written(fx), &left);
   ASSERT_NE(read, nullptr);
   const auto& move = static_cast<const DS_MoveFX&>(*read);
   EXPECT_FLOAT_EQ(move.amount.scaled(), 0.1f);
@@ -141,7 +137,7 @@ TEST(ScreenEffectRecords, VersionOneBaseRecordKeepsTheDefaultScale) {
   w.WriteInt(1);
   w.WriteString(u"pulse");
   std::size_t left = 99;
-  auto read = ReadBack(w.bytes(), &left);
+  auto read = recordtest::ReadObjectBack(w.bytes(), &left);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(left, 0u);
   const auto& light = static_cast<const DS_LightFX&>(*read);
@@ -189,7 +185,7 @@ TEST(ScreenEffectRecords, CutRecordsRaiseADocumentError) {
   for (const auto& fx : all) {
     SCOPED_TRACE(typeid(*fx).name());
     std::size_t left = 0;
-    recordtest::ExpectEveryCutIsADocumentError(Written(*fx), [&](const Bytes& cut) { return ReadBack(cut, &left); });
+    recordtest::ExpectEveryCutIsADocumentError(Written(*fx), [&](const Bytes& cut) { return recordtest::ReadObjectBack(cut, &left); });
   }
 }
 

@@ -24,10 +24,6 @@ using recordtest::Bytes;
 using recordtest::ReadObjectBack;
 using recordtest::Written;
 
-std::unique_ptr<DS_ABObj_Constructor> ReadBack(const Bytes& bytes, std::size_t* left) {
-  return ReadObjectBack(bytes, left);
-}
-
 RecordingEffect* Record(DS_FX_Constructor& fx) {
   auto* e = new RecordingEffect;
   fx.effect = EffectRef(e);
@@ -76,7 +72,7 @@ TEST(WaterRecords, ReadsBackWhatItWroteAndCutRecordsRaiseADocumentError) {
   SetFields(fx);
   const Bytes bytes = Written(fx);
   std::size_t left = 99;
-  auto read = ReadBack(bytes, &left);
+  auto read = recordtest::ReadObjectBack(bytes, &left);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(left, 0u);
   ExpectFields(static_cast<const DS_WaterFX&>(*read));
@@ -84,7 +80,7 @@ TEST(WaterRecords, ReadsBackWhatItWroteAndCutRecordsRaiseADocumentError) {
 
   // Defaults read back as defaults.
   DS_WaterFX defaults;
-  auto readDefaults = ReadBack(Written(defaults), &left);
+  auto readDefaults = recordtest::ReadObjectBack(Written(defaults), &left);
   ASSERT_NE(readDefaults, nullptr);
   const auto& d = static_cast<const DS_WaterFX&>(*readDefaults);
   EXPECT_EQ(d.bumpMap.GetKey(), (FileKey{u"common_res.dll", 89}));
@@ -94,7 +90,7 @@ TEST(WaterRecords, ReadsBackWhatItWroteAndCutRecordsRaiseADocumentError) {
   EXPECT_EQ(d.angle.Get(), 40u);
   EXPECT_EQ(d.color.Get(), 0xFFFFFFu);
 
-  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return ReadBack(cut, &left); });
+  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return recordtest::ReadObjectBack(cut, &left); });
 }
 
 TEST(WaterBinding, DefaultsGiveTheDocumentedParametersInOrder) {

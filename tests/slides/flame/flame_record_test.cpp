@@ -16,10 +16,6 @@ namespace {
 using recordtest::Bytes;
 using recordtest::Written;
 
-std::unique_ptr<DS_2D_Light> ReadLight(const Bytes& bytes, std::size_t* left) {
-  return recordtest::ReadLightBack(bytes, left);
-}
-
 TEST(FlameRecord, VersionTwoCarriesEveryFieldAndTheWholeFire) {
   DS_FlameLight light;
   light.storedSwitch.Set(0);
@@ -38,7 +34,7 @@ TEST(FlameRecord, VersionTwoCarriesEveryFieldAndTheWholeFire) {
   const Bytes bytes = Written(light);
 
   std::size_t left = 99;
-  auto read = ReadLight(bytes, &left);
+  auto read = recordtest::ReadLightBack(bytes, &left);
   ASSERT_NE(dynamic_cast<DS_FlameLight*>(read.get()), nullptr);
   EXPECT_EQ(left, 0u);
   const auto& f = static_cast<DS_FlameLight&>(*read);
@@ -57,7 +53,7 @@ TEST(FlameRecord, VersionTwoCarriesEveryFieldAndTheWholeFire) {
   EXPECT_FALSE(f.DistortionOn());
   EXPECT_EQ(Written(*read), bytes);
 
-  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return ReadLight(cut, &left); });
+  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return recordtest::ReadLightBack(cut, &left); });
 }
 
 TEST(FlameRecord, VersionOneTakesTheFireSpeedAndDropsTwoLinks) {
@@ -80,7 +76,7 @@ TEST(FlameRecord, VersionOneTakesTheFireSpeedAndDropsTwoLinks) {
   base.Write(w);
 
   std::size_t left = 99;
-  auto read = ReadLight(w.bytes(), &left);
+  auto read = recordtest::ReadLightBack(w.bytes(), &left);
   ASSERT_NE(dynamic_cast<DS_FlameLight*>(read.get()), nullptr);
   EXPECT_EQ(left, 0u);
   const auto& f = static_cast<DS_FlameLight&>(*read);

@@ -11,10 +11,6 @@
 
 namespace {
 
-std::unique_ptr<DS_2D_Light> ReadBack(const std::vector<std::uint8_t>& bytes, std::size_t* left) {
-  return recordtest::ReadLightBack(bytes, left);
-}
-
 TEST(BallRecord, FieldsInTheirOrderWhateverTheVersion) {
   DS_IOF_W w;
   w.WriteString(u"DS_GlassBallLight");
@@ -41,7 +37,7 @@ TEST(BallRecord, FieldsInTheirOrderWhateverTheVersion) {
   w.WriteInt(1234);  // the next record
 
   std::size_t left = 0;
-  auto read = ReadBack(w.bytes(), &left);
+  auto read = recordtest::ReadLightBack(w.bytes(), &left);
   auto* ball = dynamic_cast<DS_GlassBallLight*>(read.get());
   ASSERT_NE(ball, nullptr);
   EXPECT_EQ(left, 4u);
@@ -80,7 +76,7 @@ TEST(BallRecord, WrittenAndReadBackTheSame) {
   ball.Write(out);
 
   std::size_t left = 99;
-  auto read = ReadBack(out.bytes(), &left);
+  auto read = recordtest::ReadLightBack(out.bytes(), &left);
   auto* again = dynamic_cast<DS_GlassBallLight*>(read.get());
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(left, 0u);
@@ -102,7 +98,7 @@ TEST(BallRecord, RecordCutShortIsADocumentError) {
   for (std::size_t keep : {bytes.size() / 2, bytes.size() - 1}) {
     std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep));
     std::size_t left = 0;
-    EXPECT_THROW(ReadBack(cut, &left), DocumentError) << keep << " bytes";
+    EXPECT_THROW(recordtest::ReadLightBack(cut, &left), DocumentError) << keep << " bytes";
   }
 }
 

@@ -34,10 +34,6 @@ using scene_test::Tga;
 constexpr DWORD kGreen = 0x00FF00;  // parameter colours: red in the lowest byte
 constexpr DWORD kRed = 0x0000FF;
 
-std::unique_ptr<DS_2D_Light> ReadBack(const std::vector<std::uint8_t>& bytes, std::size_t* left) {
-  return recordtest::ReadLightBack(bytes, left);
-}
-
 TEST(GlyphLightRecord, RoundTripAndVersionOne) {
   DS_MatrixCodeLight light;
   light.cellSize.SetRaw(12);
@@ -56,7 +52,7 @@ TEST(GlyphLightRecord, RoundTripAndVersionOne) {
   light.Write(out);
 
   std::size_t left = 99;
-  auto read = ReadBack(out.bytes(), &left);
+  auto read = recordtest::ReadLightBack(out.bytes(), &left);
   auto* m = dynamic_cast<DS_MatrixCodeLight*>(read.get());
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(left, 0u);
@@ -77,7 +73,7 @@ TEST(GlyphLightRecord, RoundTripAndVersionOne) {
   EXPECT_EQ(again.bytes(), out.bytes());
 
   // A record cut short anywhere is a document error, not a crash.
-  recordtest::ExpectEveryCutIsADocumentError(out.bytes(), [&](const recordtest::Bytes& cut) { return ReadBack(cut, &left); });
+  recordtest::ExpectEveryCutIsADocumentError(out.bytes(), [&](const recordtest::Bytes& cut) { return recordtest::ReadLightBack(cut, &left); });
 
   // Version 1 has no glyph strip: the default (resource 40 of the module) stays.
   DS_IOF_W w;
@@ -86,7 +82,7 @@ TEST(GlyphLightRecord, RoundTripAndVersionOne) {
   for (int i = 0; i < 9; ++i) w.WriteUInt(i == 0 ? 10 : 0);
   w.WriteString(u"DS_2D_Light");
   w.WriteInt(1);
-  auto v1 = ReadBack(w.bytes(), &left);
+  auto v1 = recordtest::ReadLightBack(w.bytes(), &left);
   auto* m1 = dynamic_cast<DS_MatrixCodeLight*>(v1.get());
   ASSERT_NE(m1, nullptr);
   EXPECT_EQ(left, 0u);

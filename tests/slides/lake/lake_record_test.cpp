@@ -12,14 +12,7 @@
 
 namespace {
 
-class LakeRecord : public ::testing::Test {
- protected:
-  static std::unique_ptr<DS_2D_Light> ReadBack(const std::vector<std::uint8_t>& bytes, std::size_t* left) {
-    return recordtest::ReadLightBack(bytes, left);
-  }
-};
-
-TEST_F(LakeRecord, RoundTripKeepsEveryParameterTheKeyAndTheBasePart) {
+TEST(LakeRecord, RoundTripKeepsEveryParameterTheKeyAndTheBasePart) {
   FakeLake2D lake;
   lake.tiling.SetRaw(300);
   lake.speed.SetRaw(10);
@@ -39,7 +32,7 @@ TEST_F(LakeRecord, RoundTripKeepsEveryParameterTheKeyAndTheBasePart) {
   lake.Write(out);
 
   std::size_t left = 99;
-  auto read = ReadBack(out.bytes(), &left);
+  auto read = recordtest::ReadLightBack(out.bytes(), &left);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(left, 0u);
   auto* back = dynamic_cast<FakeLake2D*>(read.get());
@@ -68,7 +61,7 @@ TEST_F(LakeRecord, RoundTripKeepsEveryParameterTheKeyAndTheBasePart) {
   EXPECT_EQ(again.bytes(), out.bytes());
 }
 
-TEST_F(LakeRecord, VersionOneCarriesOnlyTheKeyAndTheBasePart) {
+TEST(LakeRecord, VersionOneCarriesOnlyTheKeyAndTheBasePart) {
   GUID id{0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16}};
   DS_IOF_W w;
   w.WriteString(u"FakeLake2D");
@@ -81,7 +74,7 @@ TEST_F(LakeRecord, VersionOneCarriesOnlyTheKeyAndTheBasePart) {
   base.WriteRecord(w);
 
   std::size_t left = 99;
-  auto read = ReadBack(w.bytes(), &left);
+  auto read = recordtest::ReadLightBack(w.bytes(), &left);
   auto* lake = dynamic_cast<FakeLake2D*>(read.get());
   ASSERT_NE(lake, nullptr);
   EXPECT_EQ(left, 0u);
@@ -101,7 +94,7 @@ TEST_F(LakeRecord, VersionOneCarriesOnlyTheKeyAndTheBasePart) {
   EXPECT_EQ(lake->lakeColour.Get(), 0x408000u);
 }
 
-TEST_F(LakeRecord, EveryCutOfTheRecordIsADocumentError) {
+TEST(LakeRecord, EveryCutOfTheRecordIsADocumentError) {
   FakeLake2D lake;
   DS_IOF_W out;
   lake.Write(out);
@@ -112,7 +105,7 @@ TEST_F(LakeRecord, EveryCutOfTheRecordIsADocumentError) {
     std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
     std::size_t left = 0;
     try {
-      ReadBack(cut, &left);
+      recordtest::ReadLightBack(cut, &left);
     } catch (const DocumentError&) {
       continue;
     }
@@ -120,7 +113,7 @@ TEST_F(LakeRecord, EveryCutOfTheRecordIsADocumentError) {
   }
 }
 
-TEST_F(LakeRecord, FreshLightsGetTheirOwnNewKey) {
+TEST(LakeRecord, FreshLightsGetTheirOwnNewKey) {
   FakeLake2D a, b;
   EXPECT_TRUE(a.bumpKey.isNew);
   EXPECT_TRUE(a.bumpKey.name.empty());

@@ -5,16 +5,9 @@
 #include "document/DS_IOF_W.h"
 #include "document/ResourceBuffer.h"
 #include "slides/DS_2D_Light.h"
+#include "tests/support/record_round_trip.h"
 
 namespace {
-
-std::unique_ptr<DS_2D_Light> ReadBack(const std::vector<std::uint8_t>& bytes, std::size_t* left = nullptr) {
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  DS_IOF_R<ResourceBuffer> in(&buffer);
-  auto light = DS_2D_Light::ReadByClassName(in);
-  if (left) *left = in.Remaining();
-  return light;
-}
 
 void ExpectDefaults(const DS_2D_Light& light) {
   EXPECT_EQ(light.imageLink.GetPath(), u"common_res.dll");
@@ -34,7 +27,7 @@ TEST(LightRecord, RoundTripKeepsPictureAndCamera) {
   light.Write(out);
 
   std::size_t left = 99;
-  auto read = ReadBack(out.bytes(), &left);
+  auto read = recordtest::ReadLightBack(out.bytes(), &left);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(left, 0u);
   EXPECT_EQ(read->imageLink.GetKey(), (FileKey{u"hills.png", 0x1234567890LL}));
@@ -57,7 +50,7 @@ TEST(LightRecord, OlderVersionsKeepTheDefaultsOfWhatTheyLack) {
     w.WriteInt(1);
     w.WriteInt(777);  // the next record's data stays unread
     std::size_t left = 0;
-    auto light = ReadBack(w.bytes(), &left);
+    auto light = recordtest::ReadLightBack(w.bytes(), &left);
     ASSERT_NE(light, nullptr);
     ExpectDefaults(*light);
     EXPECT_EQ(left, 4u);
@@ -69,7 +62,7 @@ TEST(LightRecord, OlderVersionsKeepTheDefaultsOfWhatTheyLack) {
     w.WriteString(u"sea.jpg");
     w.WriteInt64(42);
     std::size_t left = 99;
-    auto light = ReadBack(w.bytes(), &left);
+    auto light = recordtest::ReadLightBack(w.bytes(), &left);
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->imageLink.GetKey(), (FileKey{u"sea.jpg", 42}));
     EXPECT_EQ(light->camera.zoom.Get(), 120u);
@@ -83,7 +76,7 @@ TEST(LightRecord, UnknownClassGivesNullAfterTheVersion) {
   w.WriteInt(3);
   w.WriteInt(5);
   std::size_t left = 0;
-  EXPECT_EQ(ReadBack(w.bytes(), &left), nullptr);
+  EXPECT_EQ(recordtest::ReadLightBack(w.bytes(), &left), nullptr);
   EXPECT_EQ(left, 4u);
 }
 

@@ -18,10 +18,6 @@ namespace {
 using recordtest::Bytes;
 using recordtest::Written;
 
-std::unique_ptr<DS_2D_Light> ReadLight(const Bytes& bytes, std::size_t* left) {
-  return recordtest::ReadLightBack(bytes, left);
-}
-
 TEST(UnderwaterRecord, VersionOneHalvesTheStoredSpeed) {
   const std::pair<unsigned, unsigned> cases[] = {{50, 25}, {1, 0}, {0, 0}, {0xFFFFFFFFu, 0x7FFFFFFFu}};
   for (const auto& [stored, raw] : cases) {
@@ -34,7 +30,7 @@ TEST(UnderwaterRecord, VersionOneHalvesTheStoredSpeed) {
     base.imageLink.SetKeyRaw(FileKey{u"sea.png", 77});
     base.Write(w);
     std::size_t left = 99;
-    auto light = ReadLight(w.bytes(), &left);
+    auto light = recordtest::ReadLightBack(w.bytes(), &left);
     ASSERT_NE(dynamic_cast<FakeUndervater*>(light.get()), nullptr);
     EXPECT_EQ(left, 0u);
     const auto& u = static_cast<FakeUndervater&>(*light);
@@ -54,7 +50,7 @@ TEST(UnderwaterRecord, VersionTwoCarriesTheWholeEffect) {
   light.underwater.useSceneTexture.Set(1);
   const Bytes bytes = Written(light);
   std::size_t left = 99;
-  auto read = ReadLight(bytes, &left);
+  auto read = recordtest::ReadLightBack(bytes, &left);
   ASSERT_NE(dynamic_cast<FakeUndervater*>(read.get()), nullptr);
   EXPECT_EQ(left, 0u);
   const auto& u = static_cast<FakeUndervater&>(*read).underwater;
@@ -63,7 +59,7 @@ TEST(UnderwaterRecord, VersionTwoCarriesTheWholeEffect) {
   EXPECT_FLOAT_EQ(u.speed.scaled(), 60.0f);
   EXPECT_EQ(Written(*read), bytes);
 
-  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return ReadLight(cut, &left); });
+  recordtest::ExpectEveryCutIsADocumentError(bytes, [&](const Bytes& cut) { return recordtest::ReadLightBack(cut, &left); });
 }
 
 class UnderwaterPixels : public fxpixels::EffectSlideTest {

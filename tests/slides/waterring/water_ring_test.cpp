@@ -25,10 +25,6 @@ using render_test::Rgb;
 using scene_test::SolidTga;
 using scene_test::Tga;
 
-std::unique_ptr<DS_2D_Light> ReadBack(const std::vector<std::uint8_t>& bytes, std::size_t* left) {
-  return recordtest::ReadLightBack(bytes, left);
-}
-
 TEST(WaterRingRecord, RoundTripAndVersionOne) {
   DS_WaterRingLight light;
   light.surfaceMode.SetRaw(1);
@@ -46,7 +42,7 @@ TEST(WaterRingRecord, RoundTripAndVersionOne) {
   light.Write(out);
 
   std::size_t left = 99;
-  auto read = ReadBack(out.bytes(), &left);
+  auto read = recordtest::ReadLightBack(out.bytes(), &left);
   auto* w = dynamic_cast<DS_WaterRingLight*>(read.get());
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(left, 0u);
@@ -67,7 +63,7 @@ TEST(WaterRingRecord, RoundTripAndVersionOne) {
   EXPECT_EQ(again.bytes(), out.bytes());
 
   // A record cut short anywhere is a document error, not a crash.
-  recordtest::ExpectEveryCutIsADocumentError(out.bytes(), [&](const recordtest::Bytes& cut) { return ReadBack(cut, &left); });
+  recordtest::ExpectEveryCutIsADocumentError(out.bytes(), [&](const recordtest::Bytes& cut) { return recordtest::ReadLightBack(cut, &left); });
 
   // Version 1: only the mode before the base part; the rest keeps its defaults.
   DS_IOF_W v1;
@@ -76,7 +72,7 @@ TEST(WaterRingRecord, RoundTripAndVersionOne) {
   v1.WriteULong(1);
   v1.WriteString(u"DS_2D_Light");
   v1.WriteInt(1);
-  auto old = ReadBack(v1.bytes(), &left);
+  auto old = recordtest::ReadLightBack(v1.bytes(), &left);
   auto* o = dynamic_cast<DS_WaterRingLight*>(old.get());
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(left, 0u);

@@ -43,10 +43,6 @@ Bytes Record(const char* outerName, int outerVersion, const char* innerName, int
                Wide("rain")});
 }
 
-std::unique_ptr<DS_ABObj_Constructor> ReadThroughRegistry(const Bytes& bytes, std::size_t* left = nullptr) {
-  return recordtest::ReadObjectBack(bytes, left);
-}
-
 TEST(DS_WAV_Constructor, RecordIsByteExactAndReadsBack) {
   DS_WAV_Constructor d;
   d.file.SetKeyRaw(FileKey{u"common_res.dll", 0x100000000ll + 41});
@@ -62,7 +58,7 @@ TEST(DS_WAV_Constructor, RecordIsByteExactAndReadsBack) {
   ASSERT_EQ(w.bytes(), expected);
 
   std::size_t left = 1;
-  auto read = ReadThroughRegistry(expected, &left);
+  auto read = recordtest::ReadObjectBack(expected, &left);
   auto* back = dynamic_cast<DS_WAV_Constructor*>(read.get());
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(left, 0u);
@@ -89,7 +85,7 @@ TEST(DS_WAV_Constructor, DefaultsAndAnyInnerHeader) {
 
   // Versions and the inner class name are not checked; the layout is the same.
   for (int version : {0, 1, 7}) {
-    auto read = ReadThroughRegistry(Record("DS_WAV_Constructor", version, "Whatever", version + 1, {0, 100, 0, 0, 0}));
+    auto read = recordtest::ReadObjectBack(Record("DS_WAV_Constructor", version, "Whatever", version + 1, {0, 100, 0, 0, 0}));
     auto* back = dynamic_cast<DS_WAV_Constructor*>(read.get());
     ASSERT_NE(back, nullptr) << version;
     EXPECT_EQ(back->volume.Get(), 0u);
@@ -100,7 +96,7 @@ TEST(DS_WAV_Constructor, DefaultsAndAnyInnerHeader) {
 
 TEST(DS_WAV_Constructor, TruncatedRecordsRaiseDocumentErrors) {
   const Bytes whole = Record("DS_WAV_Constructor", 1, "DS_Sound_Ctrl", 2, {80, 20, 1, 3, 9});
-  recordtest::ExpectEveryCutIsADocumentError(whole, [](const Bytes& cut) { return ReadThroughRegistry(cut); });
+  recordtest::ExpectEveryCutIsADocumentError(whole, [](const Bytes& cut) { return recordtest::ReadObjectBack(cut); });
   // Values that end early are not half stored.
   DS_WAV_Constructor d;
   const Bytes partial = Join({Wide("common_res.dll"), Le(41, 8), Wide("DS_Sound_Ctrl"), Le(2, 4), Le(7, 4), Le(8, 4)});
