@@ -170,6 +170,26 @@ bool InsideRect(const RECT& r, const PixelRect& area) {
          UINT(r.right) <= area.width && UINT(r.bottom) <= area.height;
 }
 
+// A system-memory copy of a render target's pixels, and the device that made it.
+struct SystemCopy {
+  ComPtr<IDirect3DDevice9> device;
+  ComPtr<IDirect3DTexture9> texture;
+  ComPtr<IDirect3DSurface9> level;
+};
+
+// Copies a render target (which cannot be locked) into a new system-memory texture of
+// its size and format; false for any other surface.
+bool CopyToSystemMemory(IDirect3DSurface9* target, SystemCopy* out) {
+  D3DSURFACE_DESC d{};
+  IDirect3DDevice9* device = nullptr;
+  if (FAILED(target->GetDesc(&d)) || FAILED(target->GetDevice(&device)) || !device) return false;
+  out->device = ComPtr<IDirect3DDevice9>(device);
+  return SUCCEEDED(out->device->CreateTexture(d.Width, d.Height, 1, 0, d.Format, D3DPOOL_SYSTEMMEM,
+                                              out->texture.ReleaseAndGetAddressOf(), nullptr)) &&
+         out->texture && SUCCEEDED(out->texture->GetSurfaceLevel(0, out->level.ReleaseAndGetAddressOf())) &&
+         out->level && SUCCEEDED(out->device->GetRenderTargetData(target, out->level.Get()));
+}
+
 // Copies the pixels of a surface (or of rect within it) into a one-level image in the
 // surface's format. A surface that cannot be locked (a render target) is read through
 // the device into a system-memory copy first.
@@ -189,18 +209,9 @@ bool ReadSurface(IDirect3DSurface9* surface, const RECT* rect, Image* out) {
     LockedLevel in(surface, D3DLOCK_READONLY);
     if (in.ok()) return take(in.rect());
   }
-  D3DSURFACE_DESC d{};
-  IDirect3DDevice9* device = nullptr;
-  if (FAILED(surface->GetDesc(&d)) || FAILED(surface->GetDevice(&device)) || !device) return false;
-  ComPtr<IDirect3DDevice9> holdDevice(device);
-  ComPtr<IDirect3DTexture9> copy;
-  ComPtr<IDirect3DSurface9> level;
-  if (FAILED(device->CreateTexture(d.Width, d.Height, 1, 0, d.Format, D3DPOOL_SYSTEMMEM,
-                                   copy.ReleaseAndGetAddressOf(), nullptr)) ||
-      !copy || FAILED(copy->GetSurfaceLevel(0, level.ReleaseAndGetAddressOf())) || !level ||
-      FAILED(device->GetRenderTargetData(surface, level.Get())))
-    return false;
-  LockedLevel in(level.Get(), D3DLOCK_READONLY);
+  SystemCopy copy;
+  if (!CopyToSystemMemory(surface, &copy)) return false;
+  LockedLevel in(copy.level.Get(), D3DLOCK_READONLY);
   return in.ok() && take(in.rect());
 }
 
@@ -219,19 +230,9 @@ bool ReadLevel(IDirect3DTexture9* tex, UINT i, ImageLevel* out) {
 // into the copy, and the copy goes back to the target whole.
 template <class Place>
 bool PlaceThroughSystemCopy(IDirect3DSurface9* target, Place&& place) {
-  D3DSURFACE_DESC d{};
-  IDirect3DDevice9* device = nullptr;
-  if (FAILED(target->GetDesc(&d)) || !(d.Usage & D3DUSAGE_RENDERTARGET) ||
-      FAILED(target->GetDevice(&device)) || !device)
-    return false;
-  ComPtr<IDirect3DDevice9> holdDevice(device);
-  ComPtr<IDirect3DTexture9> copy;
-  ComPtr<IDirect3DSurface9> level;
-  return SUCCEEDED(device->CreateTexture(d.Width, d.Height, 1, 0, d.Format, D3DPOOL_SYSTEMMEM,
-                                         copy.ReleaseAndGetAddressOf(), nullptr)) &&
-         copy && SUCCEEDED(copy->GetSurfaceLevel(0, level.ReleaseAndGetAddressOf())) && level &&
-         SUCCEEDED(device->GetRenderTargetData(target, level.Get())) && place(level.Get()) &&
-         SUCCEEDED(device->UpdateSurface(level.Get(), nullptr, target, nullptr));
+  SystemCopy copy;
+  return CopyToSystemMemory(target, &copy) && place(copy.level.Get()) &&
+         SUCCEEDED(copy.device->UpdateSurface(copy.level.Get(), nullptr, target, nullptr));
 }
 
 }  // namespace
