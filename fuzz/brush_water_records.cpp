@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "fuzz/support/record_round_trip.h"
-#include "objects/DS_PatternBrush.h"
-#include "objects/DS_WaterFX.h"
+#include "objects/screenfx/DS_PatternBrush.h"
+#include "objects/screenfx/DS_WaterFX.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "document/DocumentError.h"
 #include "document/ObjectRegistries.h"
 #include "fuzz/support/record_round_trip.h"
-#include "objects/DS_ButterflyConstructor.h"
+#include "objects/models/DS_ButterflyConstructor.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "fuzz/support/record_round_trip.h"
-#include "objects/DS_FireFX.h"
+#include "objects/screenfx/DS_FireFX.h"
 #include "slides/DS_FlameLight.h"
 
 namespace {

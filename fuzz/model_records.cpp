@@ -8,8 +8,8 @@
 #include "document/DocumentError.h"
 #include "document/ObjectRegistries.h"
 #include "fuzz/support/record_round_trip.h"
-#include "objects/DS_3D_in_2D_array_Constructor.h"
-#include "objects/DS_ClockConstructor.h"
+#include "objects/models/DS_3D_in_2D_array_Constructor.h"
+#include "objects/models/DS_ClockConstructor.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "fuzz/support/record_round_trip.h"
-#include "objects/DS_ParticleSystemCtrl.h"
-#include "objects/Particle.h"
+#include "objects/particles/DS_ParticleSystemCtrl.h"
+#include "objects/particles/Particle.h"
 
 namespace {
 

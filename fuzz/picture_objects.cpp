@@ -9,10 +9,10 @@
 
 #include "document/ObjectRegistries.h"
 #include "fuzz/support/record_round_trip.h"
-#include "objects/DS_DischargeConstructor.h"
-#include "objects/DS_DischargeFXConstructor.h"
-#include "objects/DS_FlowerConstructor.h"
-#include "objects/DS_StatObjConstructor.h"
+#include "objects/pictures/DS_DischargeConstructor.h"
+#include "objects/pictures/DS_DischargeFXConstructor.h"
+#include "objects/pictures/DS_FlowerConstructor.h"
+#include "objects/pictures/DS_StatObjConstructor.h"
 #include "render/DS_ABObj.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "fuzz/support/record_round_trip.h"
-#include "objects/DS_BackgroundCopy.h"
-#include "objects/DS_LightFX.h"
-#include "objects/DS_MoveFX.h"
-#include "objects/DS_UnderwaterFX.h"
-#include "objects/DS_WavesFX.h"
+#include "objects/screenfx/DS_BackgroundCopy.h"
+#include "objects/screenfx/DS_LightFX.h"
+#include "objects/screenfx/DS_MoveFX.h"
+#include "objects/screenfx/DS_UnderwaterFX.h"
+#include "objects/screenfx/DS_WavesFX.h"
 #include "slides/FakeUndervater.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "document/MediaParamT.h"
 #include "document/MediaSpeedParam.h"
 #include "document/UINTSclaleTo.h"
-#include "objects/DS_FireFX.h"
+#include "objects/screenfx/DS_FireFX.h"
 #include "render/DS_SimpleMesh.h"
 #include "slides/DS_2D_Light.h"
 

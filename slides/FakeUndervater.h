@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "objects/DS_UnderwaterFX.h"
+#include "objects/screenfx/DS_UnderwaterFX.h"
 #include "slides/DS_2D_Light.h"
 
 class FakeUndervater : public DS_2D_Light {

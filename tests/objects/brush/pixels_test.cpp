@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "document/DS_IOF_W.h"
-#include "objects/DS_PatternBrush.h"
+#include "objects/screenfx/DS_PatternBrush.h"
 #include "render/ResourceTextures.h"
 #include "tests/objects/screenfx/pixel_fixture.h"
 

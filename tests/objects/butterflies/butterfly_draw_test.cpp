@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "objects/AC_Butterfly.h"
-#include "objects/DS_3DObjArray.h"
-#include "objects/DS_ButterflyConstructor.h"
+#include "objects/models/AC_Butterfly.h"
+#include "objects/models/DS_3DObjArray.h"
+#include "objects/models/DS_ButterflyConstructor.h"
 #include "tests/objects/leaves/object_fixture.h"
 
 namespace object_test {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "objects/AC_Butterfly.h"
-#include "objects/DS_3DObjArray.h"
-#include "objects/DS_ButterflyConstructor.h"
+#include "objects/models/AC_Butterfly.h"
+#include "objects/models/DS_3DObjArray.h"
+#include "objects/models/DS_ButterflyConstructor.h"
 #include "platform/win32/crt.h"
 #include "render/ViewMetrics.h"
 #include "tests/support/rand_replay.h"

@@ -9,7 +9,7 @@
 #include "document/DocumentError.h"
 #include "document/ObjectRegistries.h"
 #include "document/ResourceBuffer.h"
-#include "objects/DS_ButterflyConstructor.h"
+#include "objects/models/DS_ButterflyConstructor.h"
 #include "render/ViewMetrics.h"
 #include "tests/support/record_round_trip.h"
 #include "tests/support/view_fixture.h"

@@ -2,8 +2,8 @@
 // texture coordinates per tiling, and what clones and copies share.
 #include <gtest/gtest.h>
 
-#include "objects/DS_BrushObj.h"
-#include "objects/DS_FireFX.h"
+#include "objects/screenfx/DS_BrushObj.h"
+#include "objects/screenfx/DS_FireFX.h"
 #include "render/ScreenViewMapping.h"
 #include "tests/objects/screenfx/fx_fixture.h"
 #include "tests/objects/screenfx/pixel_fixture.h"

@@ -2,7 +2,7 @@
 // lights only the area between its corners, and its noise scrolls over time.
 #include <gtest/gtest.h>
 
-#include "objects/DS_FireFX.h"
+#include "objects/screenfx/DS_FireFX.h"
 #include "tests/objects/screenfx/pixel_fixture.h"
 
 namespace {

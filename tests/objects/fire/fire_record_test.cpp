@@ -6,7 +6,7 @@
 #include "document/DS_IOF_W.h"
 #include "document/DocumentError.h"
 #include "document/ResourceBuffer.h"
-#include "objects/DS_FireFX.h"
+#include "objects/screenfx/DS_FireFX.h"
 #include "tests/support/record_round_trip.h"
 
 namespace {

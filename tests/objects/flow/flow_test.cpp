@@ -10,8 +10,8 @@
 #include "document/DS_IOF_W.h"
 #include "document/ObjectRegistries.h"
 #include "document/ResourceBuffer.h"
-#include "objects/DS_FlowConstructor.h"
-#include "objects/DS_RainConstructor.h"
+#include "objects/particles/DS_FlowConstructor.h"
+#include "objects/particles/DS_RainConstructor.h"
 #include "tests/objects/kinds/kinds_fixture.h"
 #include "tests/support/record_round_trip.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <memory>
 
-#include "objects/DS_DischargeFXConstructor.h"
-#include "objects/DS_GlowingObj.h"
+#include "objects/pictures/DS_DischargeFXConstructor.h"
+#include "objects/pictures/DS_GlowingObj.h"
 #include "tests/objects/particles/particles_fixture.h"
 
 namespace glow {

@@ -4,8 +4,8 @@
 // device reset.
 #include <memory>
 
-#include "objects/DS_DischargeFXConstructor.h"
-#include "objects/DS_GlowingObj.h"
+#include "objects/pictures/DS_DischargeFXConstructor.h"
+#include "objects/pictures/DS_GlowingObj.h"
 #include "tests/objects/screenfx/pixel_fixture.h"
 
 namespace glow {

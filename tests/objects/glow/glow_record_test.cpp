@@ -9,7 +9,7 @@
 #include "document/DS_IOF_W.h"
 #include "document/ObjectRegistries.h"
 #include "document/ResourceBuffer.h"
-#include "objects/DS_DischargeFXConstructor.h"
+#include "objects/pictures/DS_DischargeFXConstructor.h"
 #include "tests/objects/particles/particles_fixture.h"
 #include "tests/support/record_round_trip.h"
 

@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "objects/DS_BirdConstructor.h"
-#include "objects/DS_FishConstructor.h"
-#include "objects/DS_FogConstructor.h"
-#include "objects/DS_GhostConstructor.h"
-#include "objects/DS_GodRayConstructor.h"
-#include "objects/DS_GrassConstructor.h"
-#include "objects/DS_LightingConstructor.h"
-#include "objects/DS_SparkleConstructor.h"
+#include "objects/particles/DS_BirdConstructor.h"
+#include "objects/particles/DS_FishConstructor.h"
+#include "objects/particles/DS_FogConstructor.h"
+#include "objects/particles/DS_GhostConstructor.h"
+#include "objects/particles/DS_GodRayConstructor.h"
+#include "objects/particles/DS_GrassConstructor.h"
+#include "objects/particles/DS_LightingConstructor.h"
+#include "objects/particles/DS_SparkleConstructor.h"
 #include "tests/objects/kinds/kinds_fixture.h"
 
 namespace kindtest {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "objects/DS_GodRayConstructor.h"
-#include "objects/DS_SpriteArrayObj.h"
+#include "objects/particles/DS_GodRayConstructor.h"
+#include "objects/particles/DS_SpriteArrayObj.h"
 #include "tests/objects/kinds/kinds_fixture.h"
 #include "tests/slides/light/light_fixture.h"
 

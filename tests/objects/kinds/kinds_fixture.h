@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "objects/Particle.h"
+#include "objects/particles/Particle.h"
 #include "tests/objects/particles/particles_fixture.h"
 #include "tests/support/rand_replay.h"
 

@@ -2,7 +2,7 @@
 // its controller put it, nothing for an empty array, and the same after a device reset.
 #include <gtest/gtest.h>
 
-#include "objects/DS_3D_in_2D_array.h"
+#include "objects/models/DS_3D_in_2D_array.h"
 #include "platform/win32/crt.h"
 #include "tests/objects/leaves/object_fixture.h"
 

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "objects/DS_3D_in_2D_array.h"
-#include "objects/DS_LeafFallAnim.h"
+#include "objects/models/DS_3D_in_2D_array.h"
+#include "objects/models/DS_LeafFallAnim.h"
 #include "platform/win32/crt.h"
 #include "render/ViewMetrics.h"
 #include "tests/support/rand_replay.h"

@@ -8,7 +8,7 @@
 #include "document/DocumentError.h"
 #include "document/ObjectRegistries.h"
 #include "document/ResourceBuffer.h"
-#include "objects/DS_3D_in_2D_array_Constructor.h"
+#include "objects/models/DS_3D_in_2D_array_Constructor.h"
 #include "tests/support/record_round_trip.h"
 
 namespace {

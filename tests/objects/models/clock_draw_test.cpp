@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "objects/DS_3DObjArray.h"
-#include "objects/DS_ClockConstructor.h"
+#include "objects/models/DS_3DObjArray.h"
+#include "objects/models/DS_ClockConstructor.h"
 #include "tests/objects/leaves/object_fixture.h"
 
 namespace object_test {

@@ -7,10 +7,10 @@
 #include <ctime>
 #include <limits>
 
-#include "objects/AC_ClockArrow.h"
-#include "objects/AC_Static.h"
-#include "objects/DS_3DObjArray.h"
-#include "objects/DS_ClockConstructor.h"
+#include "objects/models/AC_ClockArrow.h"
+#include "objects/models/AC_Static.h"
+#include "objects/models/DS_3DObjArray.h"
+#include "objects/models/DS_ClockConstructor.h"
 #include "render/ViewMetrics.h"
 #include "tests/support/view_fixture.h"
 

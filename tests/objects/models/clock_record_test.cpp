@@ -7,7 +7,7 @@
 #include "document/DocumentError.h"
 #include "document/ObjectRegistries.h"
 #include "document/ResourceBuffer.h"
-#include "objects/DS_ClockConstructor.h"
+#include "objects/models/DS_ClockConstructor.h"
 #include "render/ViewMetrics.h"
 #include "tests/support/record_round_trip.h"
 #include "tests/support/view_fixture.h"

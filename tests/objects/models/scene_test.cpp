@@ -7,8 +7,8 @@
 #include <ctime>
 
 #include "document/ObjectRegistries.h"
-#include "objects/DS_3D_in_2D_array_Constructor.h"
-#include "objects/DS_ClockConstructor.h"
+#include "objects/models/DS_3D_in_2D_array_Constructor.h"
+#include "objects/models/DS_ClockConstructor.h"
 #include "tests/objects/leaves/object_fixture.h"
 #include "tests/slides/slideshow/scene_driver.h"
 

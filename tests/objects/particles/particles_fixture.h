@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "document/DS_DocResManager.h"
-#include "objects/DS_ParticleSystemCtrl.h"
-#include "objects/Particle.h"
+#include "objects/particles/DS_ParticleSystemCtrl.h"
+#include "objects/particles/Particle.h"
 #include "platform/win32/crt.h"
 #include "render/ViewMetrics.h"
 #include "tests/slides/light/light_fixture.h"

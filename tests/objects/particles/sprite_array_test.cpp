@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "objects/DS_SpriteArrayObj.h"
+#include "objects/particles/DS_SpriteArrayObj.h"
 #include "tests/objects/particles/particles_fixture.h"
 #include "tests/slides/light/light_fixture.h"
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "objects/DS_DischargeConstructor.h"
-#include "objects/DS_SpriteArrayObj.h"
+#include "objects/pictures/DS_DischargeConstructor.h"
+#include "objects/particles/DS_SpriteArrayObj.h"
 #include "tests/objects/particles/particles_fixture.h"
 #include "tests/slides/light/light_fixture.h"
 

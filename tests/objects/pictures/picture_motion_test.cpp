@@ -6,9 +6,9 @@
 #include <cmath>
 #include <memory>
 
-#include "objects/DS_DischargeConstructor.h"
-#include "objects/DS_FlowerConstructor.h"
-#include "objects/DS_SpriteArrayObj.h"
+#include "objects/pictures/DS_DischargeConstructor.h"
+#include "objects/pictures/DS_FlowerConstructor.h"
+#include "objects/particles/DS_SpriteArrayObj.h"
 #include "objects/SwayLean.h"
 #include "tests/objects/particles/particles_fixture.h"
 

@@ -10,9 +10,9 @@
 #include "document/DS_IOF_W.h"
 #include "document/ObjectRegistries.h"
 #include "document/ResourceBuffer.h"
-#include "objects/DS_DischargeConstructor.h"
-#include "objects/DS_FlowerConstructor.h"
-#include "objects/DS_StatObjConstructor.h"
+#include "objects/pictures/DS_DischargeConstructor.h"
+#include "objects/pictures/DS_FlowerConstructor.h"
+#include "objects/pictures/DS_StatObjConstructor.h"
 #include "tests/objects/particles/particles_fixture.h"
 #include "tests/support/record_round_trip.h"
 

@@ -6,12 +6,12 @@
 
 #include "document/DS_DocResManager.h"
 #include "document/ValueNoise.h"
-#include "objects/DS_BackgroundCopy.h"
-#include "objects/DS_BrushObj.h"
-#include "objects/DS_LightFX.h"
-#include "objects/DS_MoveFX.h"
-#include "objects/DS_UnderwaterFX.h"
-#include "objects/DS_WavesFX.h"
+#include "objects/screenfx/DS_BackgroundCopy.h"
+#include "objects/screenfx/DS_BrushObj.h"
+#include "objects/screenfx/DS_LightFX.h"
+#include "objects/screenfx/DS_MoveFX.h"
+#include "objects/screenfx/DS_UnderwaterFX.h"
+#include "objects/screenfx/DS_WavesFX.h"
 #include "tests/objects/screenfx/fx_fixture.h"
 
 namespace fxtest {

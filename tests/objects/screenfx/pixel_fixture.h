@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "document/DS_DocResManager.h"
-#include "objects/DS_FX_Constructor.h"
+#include "objects/screenfx/DS_FX_Constructor.h"
 #include "render/ScreenViewMapping.h"
 #include "render/ViewMetrics.h"
 #include "slides/DS_2D_Light.h"

@@ -3,10 +3,10 @@
 // drawn before it, and a missing or broken effect leaves the picture alone.
 #include <memory>
 
-#include "objects/DS_BackgroundCopy.h"
-#include "objects/DS_LightFX.h"
-#include "objects/DS_MoveFX.h"
-#include "objects/DS_WavesFX.h"
+#include "objects/screenfx/DS_BackgroundCopy.h"
+#include "objects/screenfx/DS_LightFX.h"
+#include "objects/screenfx/DS_MoveFX.h"
+#include "objects/screenfx/DS_WavesFX.h"
 #include "render/ResourceTextures.h"
 #include "tests/objects/screenfx/pixel_fixture.h"
 

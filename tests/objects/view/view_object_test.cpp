@@ -8,7 +8,7 @@
 #include "document/DS_IOF_R.h"
 #include "document/DS_IOF_W.h"
 #include "document/ResourceBuffer.h"
-#include "objects/DS_ViewObjCtrl.h"
+#include "objects/particles/DS_ViewObjCtrl.h"
 #include "platform/win32/crt.h"
 #include "render/ScreenViewMapping.h"
 #include "render/ViewMetrics.h"

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "document/DS_IOF_W.h"
-#include "objects/DS_WaterFX.h"
+#include "objects/screenfx/DS_WaterFX.h"
 #include "render/ResourceTextures.h"
 #include "tests/objects/screenfx/pixel_fixture.h"
 

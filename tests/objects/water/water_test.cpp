@@ -12,8 +12,8 @@
 #include "document/DocumentError.h"
 #include "document/ObjectRegistries.h"
 #include "document/ResourceBuffer.h"
-#include "objects/DS_BrushObj.h"
-#include "objects/DS_WaterFX.h"
+#include "objects/screenfx/DS_BrushObj.h"
+#include "objects/screenfx/DS_WaterFX.h"
 #include "tests/objects/screenfx/fx_fixture.h"
 #include "tests/support/record_round_trip.h"
 

@@ -3,7 +3,7 @@
 // plain with the distortion off or its effect missing, and the same after a device reset.
 #include <gtest/gtest.h>
 
-#include "objects/DS_BackgroundCopy.h"
+#include "objects/screenfx/DS_BackgroundCopy.h"
 #include "slides/DS_FlameLight.h"
 #include "tests/objects/screenfx/pixel_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "document/DocumentError.h"
 #include "document/ObjectRegistries.h"
 #include "document/ResourceBuffer.h"
-#include "objects/DS_BackgroundCopy.h"
+#include "objects/screenfx/DS_BackgroundCopy.h"
 #include "slides/FakeUndervater.h"
 #include "tests/objects/screenfx/pixel_fixture.h"
 #include "tests/support/record_round_trip.h"

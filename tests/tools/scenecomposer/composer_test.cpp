@@ -5,8 +5,8 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "objects/DS_3D_in_2D_array_Constructor.h"
-#include "objects/DS_SparkleConstructor.h"
+#include "objects/models/DS_3D_in_2D_array_Constructor.h"
+#include "objects/particles/DS_SparkleConstructor.h"
 #include "slides/DS_2D_Light.h"
 #include "slides/FakeLake2D.h"
 #include "sound/DS_WAV_Constructor.h"

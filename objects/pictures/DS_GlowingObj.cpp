@@ -1,0 +1,69 @@
+#include "objects/pictures/DS_GlowingObj.h"
+
+#include "objects/pictures/DS_GlowEffectCtrl.h"
+#include "platform/d3dx9/d3dx9effect.h"
+#include "render/CurrentDevice.h"
+#include "slides/DS_2D_Light.h"
+
+DS_GlowingObj::DS_GlowingObj(DS_GlowEffectCtrl* clone) : DS_ABObj(clone) {
+  AttachOwner(clone);
+  if (!clone) return;
+  clone->LoadEffect();
+  glowTarget.Create(kGlowMapSize, kGlowMapSize);
+}
+
+DS_GlowEffectCtrl* DS_GlowingObj::GlowOwner() const { return static_cast<DS_GlowEffectCtrl*>(owner); }
+
+// The glow map goes first, then the geometry with its count listener, and last the
+// DS_ABObj part deletes the description clone the listener was attached to.
+DS_GlowingObj::~DS_GlowingObj() { glowTarget.ReleaseTargets(); }
+
+void DS_GlowingObj::OnDeviceLost() { glowTarget.ReleaseTargets(); }
+
+void DS_GlowingObj::Update(float t) {
+  DS_GlowEffectCtrl* glowOwner = GlowOwner();
+  if (!glowOwner) return;
+  glowOwner->OnFrame();
+  ParticleGeomArray::Update(t);
+  RebuildVertices();
+}
+
+void DS_GlowingObj::Render(DS_2D_Light& light) {
+  IDirect3DDevice9* d = CurrentDevice;
+  DS_GlowEffectCtrl* glowOwner = GlowOwner();
+  ID3DXEffect* e = glowOwner ? glowOwner->effect.Get() : nullptr;
+  // Without an effect there is nothing to draw the particles with.
+  if (!d || !e) return;
+  if (!glowTarget.GetCurrent()) glowTarget.Create(kGlowMapSize, kGlowMapSize);
+
+  // Without a glow map (a target the device could not make) only the particles are drawn:
+  // a composite of an empty map would cover the picture.
+  if (IDirect3DTexture9* map = glowTarget.GetCurrent()) {
+    const std::array<float, 4> blend = glowOwner->BlendColorValue();
+    e->SetTexture("Texture1", glowOwner->glowTexture.Get());
+    e->SetTechnique("Blend_Max");
+    glowTarget.SaveTarget(map);
+    light.PushViewSize(glowTarget, 3);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+    light.RenderIndexedMeshFx(*this, e);
+    glowTarget.RestoreTarget();
+    light.PopViewSize();
+
+    e->SetTechnique(glowOwner->blendMode.Get() == 1 ? "Blend_Screen" : "Blend_Normal");
+    e->SetFloatArray("BlendColor", blend.data(), 4);
+    e->SetTexture("Texture1", *light.GetSceneTexture());
+    e->SetTexture("Texture2", map);
+    light.RenderVertexMeshFx(*light.GetImageQuad(), e);
+    // The effect is shared and would keep the map alive past a device reset.
+    e->SetTexture("Texture2", nullptr);
+  }
+
+  e->SetTechnique("Common");
+  e->SetTexture("Texture1", glowOwner->spriteTexture.Get());
+  light.RenderIndexedMeshFx(*this, e);
+}
+
+bool DS_GlowingObj::NeedsSceneTexture() {
+  const DS_GlowEffectCtrl* glowOwner = GlowOwner();
+  return glowOwner && glowOwner->effect;
+}
