@@ -33,8 +33,17 @@ function(sw_test_dirs root)
     add_executable(${tname} ${srcs})
     target_link_libraries(${tname} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${tname} PRIVATE SW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SW_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;SW_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-      DISCOVERY_TIMEOUT 60)
+    # Folders of X11-only tests carry the label x11; the test command runs them under
+    # xvfb-run (scripts/test.sh).
+    set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;SW_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    if(rel IN_LIST SW_X11_TEST_DIRS)
+      gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "${env}" LABELS x11
+        DISCOVERY_TIMEOUT 60)
+    else()
+      gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "${env}"
+        DISCOVERY_TIMEOUT 60)
+    endif()
   endforeach()
 endfunction()

@@ -17,4 +17,10 @@ trap 'rm -rf "$tmp"' EXIT
 export XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache XDG_RUNTIME_DIR=$tmp/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest_args=(--test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600)
+status=0
+ctest "${ctest_args[@]}" -LE x11 || status=$?
+# The X11-only tests (real GTK dialogs, preview embedding) on a virtual X server; there a
+# missing display fails them instead of skipping them.
+SW_REQUIRE_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" ctest "${ctest_args[@]}" -L x11 || status=$?
+exit $status

@@ -1,4 +1,5 @@
-// Embedding into a parent X11 window. Needs an X server ($DISPLAY; run under xvfb-run).
+// Embedding into a parent X11 window. Needs an X server (the test command runs it under
+// xvfb-run).
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros (None, Bool) would break its templates.
@@ -11,6 +12,7 @@
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/winuser.h"
 #include "tests/support/window_class.h"
+#include "tests/support/x11_display.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ HWND AsHwnd(Window xid) { return reinterpret_cast<HWND>(static_cast<std::uintptr
 class PreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    SKIP_WITHOUT_DISPLAY();
     setenv("SDL_VIDEODRIVER", "x11", 1);
     display_ = XOpenDisplay(nullptr);
     ASSERT_TRUE(display_);

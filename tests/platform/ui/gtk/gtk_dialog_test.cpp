@@ -1,4 +1,4 @@
-// The GTK views on a real display: run under xvfb-run when no display is set.
+// The GTK views on a real display (the test command runs them under xvfb-run).
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -8,33 +8,9 @@
 #include <vector>
 
 #include "platform/win32/windows.h"
+#include "tests/support/x11_display.h"
 
 namespace {
-
-// Runs this test again under a virtual X server; false when it cannot be done.
-bool RerunUnderXvfb(const char* filter, int* status) {
-  if (std::getenv("SW_UNDER_XVFB") || std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-    return false;
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return false;
-  self[n] = 0;
-  std::string cmd = std::string("SW_UNDER_XVFB=1 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a '") +
-                    self + "' --gtest_filter=" + filter + " >/dev/null 2>&1";
-  *status = std::system(cmd.c_str());
-  return true;
-}
-
-// Without a display the test runs itself under xvfb-run and passes when that run does.
-#define NEEDS_DISPLAY()                                                        \
-  if (!std::getenv("DISPLAY")) {                                               \
-    int status = 0;                                                            \
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info(); \
-    std::string filter = std::string(info->test_suite_name()) + "." + info->name(); \
-    if (!RerunUnderXvfb(filter.c_str(), &status)) GTEST_SKIP() << "no display"; \
-    EXPECT_EQ(status, 0) << "the test failed under xvfb-run";                  \
-    return;                                                                    \
-  }
 
 GtkWidget* FindWidget(GtkWidget* root, GType type) {
   if (G_TYPE_CHECK_INSTANCE_TYPE(root, type)) return root;
