@@ -2,6 +2,7 @@
 // become frames holding their controls, OK and Cancel sit in the action area.
 #include <gtk/gtk.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/ui/dialog_view.h"
@@ -103,14 +104,24 @@ class GtkDialogView final : public MemoryDialogView {
         gtk_combo_box_set_active(GTK_COMBO_BOX(w), s.selection);
         break;
       case K::kTabs: {
+        // The pages are only made or dropped when their number changes; the names are
+        // set in place. A page must outlive a switch GTK is still carrying out.
         GtkNotebook* book = GTK_NOTEBOOK(w);
-        while (gtk_notebook_get_n_pages(book) > 0) gtk_notebook_remove_page(book, -1);
-        for (const std::u16string& name : s.items) {
+        const int count = static_cast<int>(s.items.size());
+        while (gtk_notebook_get_n_pages(book) > count) gtk_notebook_remove_page(book, -1);
+        while (gtk_notebook_get_n_pages(book) < count) {
           GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
           gtk_widget_show(page);
-          gtk_notebook_append_page(book, page, gtk_label_new(Utf16ToUtf8(name).c_str()));
+          gtk_notebook_append_page(book, page, nullptr);
         }
-        if (s.selection >= 0) gtk_notebook_set_current_page(book, s.selection);
+        for (int p = 0; p < count; ++p) {
+          GtkWidget* page = gtk_notebook_get_nth_page(book, p);
+          const std::string name = Utf16ToUtf8(s.items[p]);
+          const char* shown = gtk_notebook_get_tab_label_text(book, page);
+          if (!shown || name != shown) gtk_notebook_set_tab_label_text(book, page, name.c_str());
+        }
+        if (s.selection >= 0 && !switchingPage_ && gtk_notebook_get_current_page(book) != s.selection)
+          gtk_notebook_set_current_page(book, s.selection);
         break;
       }
       case K::kTrackbar: {
@@ -226,7 +237,11 @@ class GtkDialogView final : public MemoryDialogView {
   }
   static void OnSwitchPage(GtkNotebook* book, GtkWidget*, guint page, gpointer self) {
     auto* v = static_cast<GtkDialogView*>(self);
-    if (!v->updating_) v->UserSelectTab(IdOf(book), static_cast<int>(page));
+    if (v->updating_) return;
+    // GTK selects the page itself once the handlers have run.
+    ++v->switchingPage_;
+    v->UserSelectTab(IdOf(book), static_cast<int>(page));
+    --v->switchingPage_;
   }
   static void OnValueChanged(GtkRange* range, gpointer self) {
     auto* v = static_cast<GtkDialogView*>(self);
@@ -239,6 +254,7 @@ class GtkDialogView final : public MemoryDialogView {
   GMainLoop* loop_ = nullptr;
   bool stopped_ = false;
   int updating_ = 0;
+  int switchingPage_ = 0;
 };
 
 }  // namespace
