@@ -2,6 +2,7 @@
 // become frames holding their controls, OK and Cancel sit in the action area.
 #include <gtk/gtk.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -125,13 +126,17 @@ class GtkDialogView final : public MemoryDialogView {
         break;
       }
       case K::kTrackbar: {
+        // The scale is inverted and shows the position mirrored: the knob stays where the
+        // position puts it (the minimum at the top) while the filled part grows from the
+        // bottom, so a bar whose top means more looks fuller as its knob goes up.
         GtkScale* scale = GTK_SCALE(w);
-        gtk_range_set_range(GTK_RANGE(scale), s.min, s.max > s.min ? s.max : s.min + 1);
-        gtk_range_set_value(GTK_RANGE(scale), s.pos);
+        const int max = s.max > s.min ? s.max : s.min + 1;
+        gtk_range_set_range(GTK_RANGE(scale), s.min, max);
+        gtk_range_set_value(GTK_RANGE(scale), Mirrored(s, s.pos));
         gtk_scale_clear_marks(scale);
         for (int v = s.min; v <= s.max; v += s.ticFreq) {
-          gtk_scale_add_mark(scale, v, GTK_POS_LEFT, nullptr);
-          gtk_scale_add_mark(scale, v, GTK_POS_RIGHT, nullptr);
+          gtk_scale_add_mark(scale, Mirrored(s, v), GTK_POS_LEFT, nullptr);
+          gtk_scale_add_mark(scale, Mirrored(s, v), GTK_POS_RIGHT, nullptr);
         }
         break;
       }
@@ -192,10 +197,11 @@ class GtkDialogView final : public MemoryDialogView {
         g_signal_connect(w, "switch-page", G_CALLBACK(OnSwitchPage), this);
         break;
       case K::kTrackbar:
-        // Like the native control, the minimum is at the top.
+        // Like the native control, the minimum is at the top (see Mirror).
         w = gtk_scale_new_with_range(GTK_ORIENTATION_VERTICAL, 0, 100, 1);
         gtk_scale_set_draw_value(GTK_SCALE(w), FALSE);
-        gtk_range_set_inverted(GTK_RANGE(w), FALSE);
+        gtk_scale_set_has_origin(GTK_SCALE(w), TRUE);
+        gtk_range_set_inverted(GTK_RANGE(w), TRUE);
         gtk_widget_set_size_request(w, -1, 150);
         gtk_widget_set_halign(w, GTK_ALIGN_CENTER);
         g_signal_connect(w, "value-changed", G_CALLBACK(OnValueChanged), this);
@@ -245,7 +251,16 @@ class GtkDialogView final : public MemoryDialogView {
   }
   static void OnValueChanged(GtkRange* range, gpointer self) {
     auto* v = static_cast<GtkDialogView*>(self);
-    if (!v->updating_) v->UserMoveTrackbar(IdOf(range), static_cast<int>(gtk_range_get_value(range)));
+    if (v->updating_) return;
+    const int i = v->Template().IndexOf(IdOf(range));
+    if (i < 0) return;
+    const int shown = static_cast<int>(std::lround(gtk_range_get_value(range)));
+    v->UserMoveTrackbar(IdOf(range), Mirrored(v->StateAt(i), shown));
+  }
+
+  // A trackbar position as the inverted scale shows it, and back.
+  static int Mirrored(const ControlState& s, int value) {
+    return s.min + (s.max > s.min ? s.max : s.min + 1) - value;
   }
 
   GtkWidget* window_ = nullptr;

@@ -193,5 +193,78 @@ TEST_F(SettingsDialogsOnGtk, MonitorTabsSwitchBothWaysByKeyboardAndOkKeepsEachMo
   unsetenv("SCENEWEAVER_DISPLAYS");
 }
 
+// A vertical scale as the theme draws it: where its knob is, and which side of the knob
+// the filled part of the bar is on (the colourful side; the empty trough is grey).
+struct ScaleLook {
+  double knob = 0;  // the knob's centre: 0 at the top of the bar, 1 at the bottom
+  bool filledBelow = false;
+  bool filledAbove = false;
+};
+
+ScaleLook Look(GtkWidget* scale) {
+  const int width = gtk_widget_get_allocated_width(scale), height = gtk_widget_get_allocated_height(scale);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  gtk_widget_draw(scale, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  GdkRectangle bar{};
+  gtk_range_get_range_rect(GTK_RANGE(scale), &bar);
+  int knobStart = 0, knobEnd = 0;
+  gtk_range_get_slider_range(GTK_RANGE(scale), &knobStart, &knobEnd);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  // Colourfulness of the bar's centre column at row y (premultiplied 0xAARRGGBB).
+  auto chroma = [&](int y) {
+    const auto p = *reinterpret_cast<const uint32_t*>(data + y * stride + (bar.x + bar.width / 2) * 4);
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return std::max({r, g, b}) - std::min({r, g, b});
+  };
+  ScaleLook look;
+  look.knob = ((knobStart + knobEnd) / 2.0 - bar.y) / bar.height;
+  look.filledAbove = chroma((bar.y + knobStart) / 2) > 60;
+  look.filledBelow = chroma((knobEnd + bar.y + bar.height) / 2) > 60;
+  cairo_surface_destroy(surface);
+  return look;
+}
+
+TEST_F(SettingsDialogsOnGtk, TheVolumeBarIsFullerTheLouderAndItsKnobGoesUpForLouder) {
+  NEEDS_DISPLAY();
+  saver.AddMonitor();
+  SetDword(kKey, kSoundVolumeValue, 80);
+  GtkWidget* scale = nullptr;
+  ScaleLook loud, louder;
+  User user({
+      Click("Vivarell", "_Sound Settings...", true),
+      [&] {
+        GtkWindow* w = VisibleWindow("Sound Settings");
+        if (!w || !gtk_widget_get_mapped(GTK_WIDGET(w))) return false;
+        scale = FindWidget(GTK_WIDGET(w), GTK_TYPE_SCALE);
+        EXPECT_TRUE(scale);
+        if (!scale) return false;
+        loud = Look(scale);
+        // The user presses Up five times.
+        for (int i = 0; i < 5; ++i) gtk_bindings_activate(G_OBJECT(scale), GDK_KEY_Up, GdkModifierType(0));
+        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        louder = Look(scale);
+        return true;
+      },
+      Click("Sound Settings", "OK"),
+      [&] { return !VisibleWindow("Sound Settings"); },
+      Click("Vivarell", "Cancel"),
+  });
+  EXPECT_EQ(dialogs.ShowSettingsDialog(), IDCANCEL);
+  EXPECT_TRUE(user.finished());
+  // Volume 80: the knob sits a fifth of the way down, the bar filled below it.
+  EXPECT_NEAR(loud.knob, 0.2, 0.1);
+  EXPECT_TRUE(loud.filledBelow);
+  EXPECT_FALSE(loud.filledAbove);
+  // Up is louder, and the knob goes up.
+  EXPECT_LT(louder.knob, loud.knob);
+  EXPECT_TRUE(louder.filledBelow);
+  EXPECT_FALSE(louder.filledAbove);
+  EXPECT_EQ(GetDword(kKey, kSoundVolumeValue), 85u);
+}
+
 }  // namespace
 }  // namespace settings_test
