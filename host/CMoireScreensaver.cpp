@@ -23,6 +23,14 @@ CMoireScreensaver::~CMoireScreensaver() {
   if (TheApplication == this) TheApplication = nullptr;
 }
 
+HRESULT CMoireScreensaver::CheckDeviceSupport(const D3DCAPS9& caps, DWORD, D3DFORMAT format) {
+  if (!(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP)) return E_FAIL;
+  if (!d3d || FAILED(d3d->CheckDeviceFormat(caps.AdapterOrdinal, caps.DeviceType, format, 0, D3DRTYPE_TEXTURE,
+                                            D3DFMT_V8U8)))
+    return E_FAIL;
+  return S_OK;
+}
+
 HRESULT CMoireScreensaver::SelectRenderUnit(UINT unit) {
   currentState = &states[unit < states.size() ? unit : 0];
   CurrentDevice = device;

@@ -17,6 +17,8 @@ class CMoireScreensaver : public CD3DScreensaver {
   CMoireScreensaver();
   ~CMoireScreensaver() override;
 
+  // A device qualifies when it has the bump-map texture operation and V8U8 textures.
+  HRESULT CheckDeviceSupport(const D3DCAPS9& caps, DWORD behavior, D3DFORMAT format) override;
   HRESULT SelectRenderUnit(UINT unit) override;
   HRESULT RenderFrame() override;
   HRESULT RestoreDeviceResources() override;

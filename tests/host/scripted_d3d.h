@@ -63,6 +63,8 @@ struct ScriptedAdapter {
   std::vector<D3DFORMAT> halFormats{D3DFMT_X8R8G8B8};  // CheckDeviceType accepts these
   std::vector<D3DFORMAT> swFormats;
   DWORD devCaps = 0;
+  DWORD textureOpCaps = D3DTEXOPCAPS_BUMPENVMAP;
+  bool v8u8Textures = true;  // CheckDeviceFormat accepts V8U8 textures
   HMONITOR monitor = nullptr;
   char description[64] = "Scripted adapter";
 };
@@ -102,8 +104,11 @@ class ScriptedDirect3D : public ComObject<IDirect3D9> {
       if (f == back) return S_OK;
     return D3DERR_NOTAVAILABLE;
   }
-  HRESULT CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE, D3DFORMAT check) override {
-    return check == D3DFMT_D16 || check == D3DFMT_D24S8 || check == D3DFMT_V8U8 ? S_OK : D3DERR_NOTAVAILABLE;
+  HRESULT CheckDeviceFormat(UINT a, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE type,
+                            D3DFORMAT check) override {
+    if (check == D3DFMT_V8U8)
+      return adapters[a].v8u8Textures && usage == 0 && type == D3DRTYPE_TEXTURE ? S_OK : D3DERR_NOTAVAILABLE;
+    return check == D3DFMT_D16 || check == D3DFMT_D24S8 ? S_OK : D3DERR_NOTAVAILABLE;
   }
   HRESULT CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE, DWORD*) override {
     return D3DERR_NOTAVAILABLE;
@@ -114,6 +119,7 @@ class ScriptedDirect3D : public ComObject<IDirect3D9> {
     caps->DeviceType = type;
     caps->AdapterOrdinal = a;
     caps->DevCaps = adapters[a].devCaps;
+    caps->TextureOpCaps = adapters[a].textureOpCaps;
     return S_OK;
   }
   HMONITOR GetAdapterMonitor(UINT a) override { return adapters[a].monitor; }
