@@ -1,12 +1,12 @@
 // Loading .x meshes from memory or from a file into an ID3DXMesh with its adjacency,
 // materials and effect instances.
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "platform/d3dx9/d3dx9mesh.h"
 #include "platform/d3dx9/d3dx9mesh_fvf.h"
 #include "platform/d3dx9/xfile_reader.h"
+#include "platform/win32/file.h"
 #include "platform/win32/text.h"
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 using sw::xfile::MeshData;
 
 // Largest .x file read from disk.
-constexpr std::streamoff kMaxFileBytes = 256 << 20;
+constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 
 D3DCOLORVALUE Colour(const float* rgb, float a) { return {rgb[0], rgb[1], rgb[2], a}; }
 
@@ -145,14 +145,8 @@ HRESULT D3DXLoadMeshFromXW(LPCWSTR filename, DWORD options, IDirect3DDevice9* de
   if (numMaterials) *numMaterials = 0;
   if (mesh) *mesh = nullptr;
   if (!filename || !mesh || !device) return D3DERR_INVALIDCALL;
-  std::ifstream in(Utf16ToUtf8(std::u16string_view(filename, WideLength(filename))), std::ios::binary);
-  if (!in) return E_FAIL;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxFileBytes) return E_FAIL;
-  in.seekg(0, std::ios::beg);
-  std::vector<char> bytes(static_cast<size_t>(size));
-  if (size > 0 && !in.read(bytes.data(), size)) return E_FAIL;
+  std::vector<char> bytes;
+  if (ReadRegularFile(filename, kMaxFileBytes, &bytes) != RegularFileRead::kRead) return E_FAIL;
   return D3DXLoadMeshFromXInMemory(bytes.data(), static_cast<DWORD>(bytes.size()), options, device, adjacency,
                                    materials, effectInstances, numMaterials, mesh);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <new>
 
@@ -21,7 +20,7 @@ namespace {
 
 constexpr HRESULT kFileNotFound = MAKE_HRESULT_U32(0x80070002u);
 // Files larger than this are not read as pictures.
-constexpr std::streamoff kMaxFileBytes = std::streamoff{1} << 28;
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 28;
 
 UINT NextPowerOfTwo(UINT v) {
   UINT p = 1;
@@ -295,14 +294,13 @@ HRESULT D3DXCreateTextureFromFileExW(IDirect3DDevice9* device, LPCWSTR path, UIN
                                      PALETTEENTRY* palette, IDirect3DTexture9** texture) {
   if (texture) *texture = nullptr;
   if (!device || !path || !texture) return D3DERR_INVALIDCALL;
-  if (!IsPosixPath(path)) return kFileNotFound;
-  std::ifstream in(Utf16ToUtf8(path), std::ios::binary | std::ios::ate);
-  if (!in) return kFileNotFound;
-  std::streamoff length = in.tellg();
-  if (length <= 0 || length > kMaxFileBytes) return D3DXERR_INVALIDDATA;
-  std::vector<char> bytes(static_cast<size_t>(length));
-  in.seekg(0);
-  if (!in.read(bytes.data(), length)) return kFileNotFound;
+  std::vector<char> bytes;
+  switch (ReadRegularFile(path, kMaxFileBytes, &bytes)) {
+    case RegularFileRead::kRead: break;
+    case RegularFileRead::kNotFound: return kFileNotFound;
+    case RegularFileRead::kTooLarge: return D3DXERR_INVALIDDATA;
+  }
+  if (bytes.empty()) return D3DXERR_INVALIDDATA;
   return D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), static_cast<UINT>(bytes.size()),
                                              width, height, mipLevels, usage, format, pool, filter,
                                              mipFilter, colorKey, info, palette, texture);

@@ -1,6 +1,9 @@
 #include "platform/win32/file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstring>
 #include <limits>
@@ -53,4 +56,34 @@ BOOL PathFileExistsW(LPCWSTR pszPath) {
   struct stat st {};
   if (stat(utf8.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FALSE;
   return access(utf8.c_str(), R_OK) == 0 ? TRUE : FALSE;
+}
+
+RegularFileRead ReadRegularFile(LPCWSTR path, std::size_t maxBytes, std::vector<char>* bytes) {
+  bytes->clear();
+  if (!IsPosixPath(path)) return RegularFileRead::kNotFound;
+  const int fd = open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return RegularFileRead::kNotFound;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return RegularFileRead::kNotFound;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    close(fd);
+    return RegularFileRead::kTooLarge;
+  }
+  bytes->resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (got < bytes->size()) {
+    const ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  if (got != bytes->size()) {
+    bytes->clear();
+    return RegularFileRead::kNotFound;
+  }
+  return RegularFileRead::kRead;
 }

@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <vector>
 
 #include "platform/win32/wintypes.h"
 
@@ -40,3 +42,9 @@ int _wstat64i32(LPCWSTR path, struct _stat64i32* buffer);
 
 // TRUE for a readable regular file at an absolute POSIX path.
 BOOL PathFileExistsW(LPCWSTR pszPath);
+
+// Reading a whole file named by a document or a scene: only a regular file at a POSIX
+// path is read. The file is opened without blocking, so a FIFO or a device named instead
+// is refused at once rather than waited on.
+enum class RegularFileRead { kRead, kNotFound, kTooLarge };
+RegularFileRead ReadRegularFile(LPCWSTR path, std::size_t maxBytes, std::vector<char>* bytes);

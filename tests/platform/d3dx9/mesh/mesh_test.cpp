@@ -12,6 +12,8 @@
 #include "platform/win32/text.h"
 #include "tests/platform/d3dx9/mesh/memory_device.h"
 #include "tests/platform/d3dx9/xfile/xfile_fixtures.h"
+#include "tests/support/special_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -408,6 +410,36 @@ TEST_F(MeshTest, LoadsFromAFileByItsUtf16Path) {
             E_FAIL);
   EXPECT_FALSE(mesh);
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(MeshTest, OnlyARegularFileAtALinuxPathIsRead) {
+  const sw_test::SpecialFiles special;
+  for (const auto& entry : special.All()) {
+    SCOPED_TRACE(entry.what);
+    const std::u16string wide = Utf8ToUtf16(entry.path);
+    ComPtr<ID3DXMesh> mesh;
+    HRESULT hr = S_OK;
+    EXPECT_TRUE(special.FinishesWithoutWaiting([&] {
+      hr = D3DXLoadMeshFromXW(wide.c_str(), D3DXMESH_SYSTEMMEM, device_, nullptr, nullptr, nullptr, nullptr,
+                              mesh.ReleaseAndGetAddressOf());
+    }));
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_FALSE(mesh);
+  }
+  // A Windows-style path names no Linux file, even where a file of that very name exists.
+  const TempDir dir("xmesh_");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::ofstream("cube.x", std::ios::binary) << xfixtures::kCubeText;
+  std::ofstream("C:\\cube.x", std::ios::binary) << xfixtures::kCubeText;
+  auto load = [&](const char16_t* path) {
+    ComPtr<ID3DXMesh> mesh;
+    return D3DXLoadMeshFromXW(path, D3DXMESH_SYSTEMMEM, device_, nullptr, nullptr, nullptr, nullptr,
+                              mesh.ReleaseAndGetAddressOf());
+  };
+  EXPECT_EQ(load(u"cube.x"), S_OK);
+  EXPECT_EQ(load(u"C:\\cube.x"), E_FAIL);
+  std::filesystem::current_path(previous);
 }
 
 TEST(FvfVertexSize, EngineFormats) {

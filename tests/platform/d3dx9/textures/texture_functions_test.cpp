@@ -9,6 +9,7 @@
 #include "platform/win32/text.h"
 #include "tests/platform/d3dx9/images/test_pictures.h"
 #include "tests/platform/d3dx9/textures/fake_device.h"
+#include "tests/support/special_files.h"
 
 using namespace testpics;
 
@@ -213,6 +214,24 @@ TEST(D3DXTextureFromFile, FromFileByWidePath) {
     EXPECT_EQ(t, nullptr);
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST(D3DXTextureFromFile, OnlyARegularFileIsRead) {
+  fake::Device dev;
+  const sw_test::SpecialFiles special;
+  for (const auto& entry : special.All()) {
+    SCOPED_TRACE(entry.what);
+    const std::u16string wide = Utf8ToUtf16(entry.path);
+    IDirect3DTexture9* t = reinterpret_cast<IDirect3DTexture9*>(1);
+    HRESULT hr = S_OK;
+    EXPECT_TRUE(special.FinishesWithoutWaiting([&] {
+      hr = D3DXCreateTextureFromFileExW(&dev, wide.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
+                                        D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, 0, nullptr,
+                                        nullptr, &t);
+    }));
+    EXPECT_EQ(hr, MAKE_HRESULT_U32(0x80070002u));
+    EXPECT_EQ(t, nullptr);
+  }
 }
 
 TEST(D3DXTextureFromFile, ImageInfoWithoutTexture) {
