@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "document/DS_IOF_W.h"
 #include "document/TextureCache.h"
@@ -14,7 +15,15 @@
 
 namespace {
 
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) { return ReadDescriptionFile(path); }
+// A file the description names on a line of its own; a file that cannot be read is
+// reported with that line.
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path, int line, const char* keyword) {
+  try {
+    return ReadDescriptionFile(path);
+  } catch (const DescriptionError& error) {
+    throw DescriptionError("line " + std::to_string(line) + ": " + keyword + ": " + error.what());
+  }
+}
 
 // The pixel size of a PNG from its header; 800 x 600 (the size of a missing picture)
 // for anything else. Objects place themselves in the picture's pixels.
@@ -66,7 +75,7 @@ std::vector<std::uint8_t> ComposeScene(const SceneDescription& scene, const std:
       slide->hold.SetRaw(s.hold);
       slide->fadeOut.SetRaw(s.fadeOut);
       std::vector<std::uint8_t> picture;
-      if (!s.picture.empty()) picture = ReadFile(baseDir / s.picture);
+      if (!s.picture.empty()) picture = ReadFile(baseDir / s.picture, s.pictureLine, "picture");
       PictureSize(picture, metrics.viewWidth, metrics.viewHeight);
       DS_2D_Light* light = s.light.className.empty() ? new DS_2D_Light : BuildLight(s.light, context).release();
       slide->light = SharedRef<DS_2D_Light>(light);
@@ -84,7 +93,7 @@ std::vector<std::uint8_t> ComposeScene(const SceneDescription& scene, const std:
       show.audioFiles.emplace_back(item);
       item->name = Utf8ToUtf16(m.name);
       item->data.name = Utf8ToUtf16(m.path);
-      item->data.data = ReadFile(baseDir / m.path);
+      item->data.data = ReadFile(baseDir / m.path, m.line, "music");
     }
     DS_IOF_W writer;
     WriteSceneDocument(writer, show, manager);

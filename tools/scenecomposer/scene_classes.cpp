@@ -360,9 +360,18 @@ std::unique_ptr<DS_ABObj_Constructor> BuildSound(const ClassBlock& block, BuildC
 }
 
 std::vector<std::uint8_t> ReadDescriptionFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DescriptionError("cannot read " + path.string());
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Only a regular file: a directory fails while being read, and a FIFO would wait.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    throw DescriptionError("cannot read " + path.string() + ": not a file");
+  std::vector<std::uint8_t> bytes;
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw DescriptionError("cannot read " + path.string());
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    throw DescriptionError("cannot read " + path.string());
+  }
   if (bytes.empty()) throw DescriptionError(path.string() + " is empty");
   return bytes;
 }

@@ -76,7 +76,7 @@ SceneDescription ParseSceneDescription(std::istream& in) {
       const auto eq = rest.find('=');
       if (eq == std::string::npos || Trim(rest.substr(eq + 1)).empty())
         throw DescriptionError(where() + "music needs a name, '=' and a file");
-      scene.music.push_back({Trim(rest.substr(0, eq)), Trim(rest.substr(eq + 1))});
+      scene.music.push_back({Trim(rest.substr(0, eq)), Trim(rest.substr(eq + 1)), line});
       block = nullptr;
     } else if (block) {
       CheckSettingKey(blockFamily, block->className, keyword, line);
@@ -93,6 +93,7 @@ SceneDescription ParseSceneDescription(std::istream& in) {
       } else if (keyword == "picture") {
         if (rest.empty()) throw DescriptionError(where() + "picture needs a file");
         slide.picture = rest;
+        slide.pictureLine = line;
       } else {
         const auto v = Numbers(rest, 2, keyword, line);
         slide.camera = true;

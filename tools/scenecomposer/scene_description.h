@@ -43,6 +43,7 @@ struct SlideDescription {
   std::string name;
   std::uint32_t fadeIn = 1, hold = 10, fadeOut = 1;
   std::string picture;  // path of the background picture; empty keeps the default
+  int pictureLine = 0;
   bool camera = false;
   std::uint32_t zoom = 120, speed = 50;
   ClassBlock light;  // an empty class name: the plain 2D light
@@ -53,6 +54,7 @@ struct SlideDescription {
 struct MusicDescription {
   std::string name;
   std::string path;
+  int line = 0;
 };
 
 struct SceneDescription {

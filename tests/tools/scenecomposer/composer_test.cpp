@@ -11,6 +11,7 @@
 #include "slides/FakeLake2D.h"
 #include "sound/DS_WAV_Constructor.h"
 #include "slides/SceneLoader.h"
+#include "tests/support/special_files.h"
 #include "tools/scenecomposer/compose.h"
 
 namespace {
@@ -242,6 +243,44 @@ TEST_F(ComposeTest, BadValuesNameTheirLine) {
     }
   }
   EXPECT_EQ(CurrentResourceManager, nullptr) << "the composer puts the current manager back";
+}
+
+// A file that cannot be read (missing, a directory, a FIFO, a device) is reported as a
+// mistake of the line that names it, at once.
+TEST_F(ComposeTest, FilesThatCannotBeReadNameTheirLine) {
+  const sw_test::SpecialFiles special;
+  std::string fifo;
+  for (const auto& entry : special.All())
+    if (std::string(entry.what).find("FIFO") != std::string::npos) fifo = entry.path;
+  struct Case {
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"slide a\n\n picture pictures/none.tga\n", "line 3: picture: cannot read"},
+      {"slide a\n picture /\n", "line 2: picture: cannot read"},
+      {"slide a\n picture pictures\n", "line 2: picture: cannot read"},
+      {"slide a\n picture " + fifo + "\n", "line 2: picture: cannot read"},
+      {"slide a\n picture /dev/zero\n", "line 2: picture: cannot read"},
+      {"slide a\nmusic Theme = /\n", "line 2: music: cannot read"},
+      {"slide a\nobject DS_FogConstructor\n picture /\n", "line 3: picture: cannot read"},
+      {"slide a\nsound pictures\n", "line 2: file: cannot read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string message;
+    EXPECT_TRUE(special.FinishesWithoutWaiting([&] {
+      try {
+        ComposeScene(Parse(c.text), dir_);
+        message = "accepted";
+      } catch (const DescriptionError& error) {
+        message = error.what();
+      } catch (const std::exception& error) {
+        message = std::string("not a description error: ") + error.what();
+      }
+    }));
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
 }
 
 }  // namespace
