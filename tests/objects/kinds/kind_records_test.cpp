@@ -25,18 +25,6 @@
 namespace kindtest {
 namespace {
 
-void RegisterKinds() {
-  ConstructorRegistry& r = GetConstructorReaderRegistry();
-  r.Add<DS_GodRayConstructor>(u"DS_GodRayConstructor");
-  r.Add<DS_SparkleConstructor>(u"DS_SparkleConstructor");
-  r.Add<DS_FishConstructor>(u"DS_FishConstructor");
-  r.Add<DS_GhostConstructor>(u"DS_GhostConstructor");
-  r.Add<DS_BirdConstructor>(u"DS_BirdConstructor");
-  r.Add<DS_FogConstructor>(u"DS_FogConstructor");
-  r.Add<DS_LightingConstructor>(u"DS_LightingConstructor");
-  r.Add<DS_GrassConstructor>(u"DS_GrassConstructor");
-}
-
 std::vector<std::uint8_t> Bytes(const DS_ABObj_Constructor& d) {
   DS_IOF_W w;
   d.Write(w);
@@ -79,7 +67,6 @@ const KindCase kKinds[] = {
 
 TEST(KindRecords, EveryKindReadsBackThroughTheRegistryAsWritten) {
   ParticleEnv env;
-  RegisterKinds();
   for (const KindCase& c : kKinds) {
     SCOPED_TRACE(c.name);
     auto d = c.make();

@@ -22,13 +22,6 @@ namespace {
 using recordtest::Bytes;
 using recordtest::Written;
 
-void RegisterPictures() {
-  ConstructorRegistry& r = GetConstructorReaderRegistry();
-  r.Add<DS_StatObjConstructor>(u"DS_StatObjConstructor");
-  r.Add<DS_FlowerConstructor>(u"DS_FlowerConstructor");
-  r.Add<DS_DischargeConstructor>(u"DS_DischargeConstructor");
-}
-
 // Values in every part of the record.
 void Fill(DS_StatObjConstructor& d) {
   d.name = u"poppy";
@@ -64,7 +57,6 @@ void ExpectFilled(const DS_StatObjConstructor& d) {
 
 TEST(PictureRecords, EachClassReadsBackWhatItWrote) {
   particletest::ParticleEnv env;
-  RegisterPictures();
   DS_StatObjConstructor still;
   Fill(still);
   DS_FlowerConstructor flower;
@@ -130,7 +122,6 @@ Bytes BaseRecordVersion4(const DS_StatObjConstructor& d) {
 
 TEST(PictureRecords, VersionOneCarriesTheFlipsAfterTheAngle) {
   particletest::ParticleEnv env;
-  RegisterPictures();
   DS_StatObjConstructor source;
   Fill(source);
   DS_IOF_W w;
@@ -163,7 +154,6 @@ TEST(PictureRecords, VersionOneCarriesTheFlipsAfterTheAngle) {
 
 TEST(PictureRecords, ShortRecordsRaiseAnError) {
   particletest::ParticleEnv env;
-  RegisterPictures();
   DS_FlowerConstructor flower;
   Fill(flower);
   const Bytes bytes = Written(flower);
