@@ -1,7 +1,9 @@
 // Error codes, their texts, the message box and the moving message panel.
 #include <cmath>
+#include <cstdio>
 
 #include "host/d3d_screensaver.h"
+#include "platform/win32/text.h"
 
 namespace {
 
@@ -100,7 +102,12 @@ void CD3DScreensaver::UpdateErrorBox() {
   const float dt = static_cast<float>(static_cast<DWORD>(now - lastErrorTick_) / 1000.0);
   lastErrorTick_ = now;
 
-  if (errorText[0] == 0) GetErrorText(errorCode, errorText, 400);
+  if (errorText[0] == 0) {
+    GetErrorText(errorCode, errorText, 400);
+    // Said on standard error too, once: a run that nobody watches (no display, frames
+    // only captured from the devices) would otherwise end without a word.
+    std::fprintf(stderr, "%s: %s\n", Utf16ToUtf8(windowTitle).c_str(), Utf16ToUtf8(errorText).c_str());
+  }
 
   for (int i = 0; i < monitorCount; ++i) {
     MonitorRecord& m = monitors[i];

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,6 +133,22 @@ TEST(SaverExecutable, FullScreenCoversEveryDisplayWithItsOwnUnit) {
   ASSERT_FALSE(second.rgb.empty());
   ExpectSplash(first);
   ExpectSplash(second);
+}
+
+// A display smaller than any mode the saver uses: no device qualifies, and the run says
+// why on its error display and on standard error, rather than ending without a word.
+TEST(SaverExecutable, ADisplayTooSmallForAnyModeSaysWhyNothingIsShown) {
+  TempDir out{"sw-host-"};
+  const fs::path errors = out.path() / "stderr.txt";
+  const pid_t pid = Spawn({"sh", "-c", "exec \"$0\" /s 2>\"$1\"", Saver().string(), errors.string()},
+                          {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_DISPLAYS=639x480+0+0",
+                           "SCENEWEAVER_CAPTURE=" + out.path().string(), "SCENEWEAVER_FRAMES=3"});
+  ASSERT_GT(pid, 0);
+  EXPECT_NE(WaitFor(pid, 60), -1) << "the run did not end";
+  std::ifstream in(errors);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Could not find any compatible Direct3D devices."), std::string::npos) << text;
+  EXPECT_FALSE(fs::exists(out.path() / "unit0-00000.png"));
 }
 
 TEST(SaverExecutable, TerminationSignalEndsARunningSaverCleanly) {
