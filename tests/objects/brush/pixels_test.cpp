@@ -117,14 +117,20 @@ TEST_F(PatternBrushPixels, WritingKeepsThePatternFramesForTheDocument) {
 
 TEST_F(PatternBrushPixels, NoPatternOrNoEffectLeavesThePicture) {
   for (bool withPattern : {false, true}) {
-    SCOPED_TRACE(withPattern ? "no effect" : "no pattern");
-    auto fx = std::make_unique<DS_PatternBrush>();
-    if (withPattern) {
-      fx->pattern = Picture(u"yellow.tga", [](int, int) { return 0xFFFFFF00u; });
-      fx->effectFile.SetKeyRaw(FileKey{u"nowhere.dll", 4242});
+    // Asking for the picture drawn so far must not take it away when nothing draws it back.
+    for (int useSceneTexture : {0, 1}) {
+      SCOPED_TRACE(withPattern ? "no effect" : "no pattern");
+      SCOPED_TRACE(useSceneTexture);
+      auto fx = std::make_unique<DS_PatternBrush>();
+      if (withPattern) {
+        fx->pattern = Picture(u"yellow.tga", [](int, int) { return 0xFFFFFF00u; });
+        fx->effectFile.SetKeyRaw(FileKey{u"nowhere.dll", 4242});
+      }
+      fx->useSceneTexture.Set(useSceneTexture);
+      MakeSlide(kBands, List(std::move(fx)));
+      EXPECT_EQ(BandRow(Frame(0.0f), 24, kW), kPlain);
+      EXPECT_FALSE(slide_->objects[0]->NeedsSceneTexture());
     }
-    MakeSlide(kBands, List(std::move(fx)));
-    EXPECT_EQ(BandRow(Frame(0.0f), 24, kW), kPlain);
   }
 }
 

@@ -50,8 +50,10 @@ TEST(ScreenEffectBinding, CommonEndSetsTechniqueScaleMaskBackgroundThenDraws) {
     fx.useSceneTexture.Set(c.useSceneTexture);
     fx.scale.Set(c.scaleRaw);
     DS_BrushObj object(fx.Clone());  // no resource manager: no effect, no mask
-    EXPECT_EQ(object.NeedsSceneTexture(), c.useSceneTexture != 0);
+    // Without an effect nothing would draw the picture back: the object never asks for it.
+    EXPECT_FALSE(object.NeedsSceneTexture());
     RecordingEffect* e = Record(*object.fx);
+    EXPECT_EQ(object.NeedsSceneTexture(), c.useSceneTexture != 0);
     ProbeLight light;
     object.Render(light);
     EXPECT_EQ(e->Technique(), c.technique);
