@@ -83,6 +83,20 @@ TEST(ScreenEffectBinding, APictureWithoutSizeCountsAsSquare) {
   ExpectPair(w->Floats("Scale"), 1.0f, 1.0f);
 }
 
+TEST(ScreenEffectBinding, BackgroundCopyOverAPictureWithoutSizeShiftsOnlyByTheFlips) {
+  // A light whose picture did not load: the pixel shift has no picture to measure against
+  // and counts as none, instead of a division by zero.
+  ProbeLight light;
+  light.width = light.height = 0;
+  DS_BackgroundCopy fx;
+  fx.rectangle.extraA.SetRaw(80);
+  fx.rectangle.extraB.SetRaw(-60);
+  fx.shiftY.SetRaw(1);
+  RecordingEffect* e = Record(fx);
+  fx.Apply(light);
+  ExpectPair(e->Floats("offset"), 0.0f, 1.0f);
+}
+
 TEST(ScreenEffectBinding, WithoutAnEffectNothingIsDrawn) {
   std::vector<std::unique_ptr<DS_FX_Constructor>> all;
   all.push_back(std::make_unique<DS_BackgroundCopy>());
