@@ -1,9 +1,9 @@
 // Screen effect that draws fire over a four-cornered area of the picture. Unlike the
-// other screen effects it draws its flames on a grid, not on the picture quad: it builds
-// an 8 x 8-cell grid between its four corners (picture pixels) and draws the grid with effect 92 of
-// "common_res.dll", giving it the world-view-projection matrices, a pattern picture, a
-// noise picture with three scroll offsets, a cool and a hot colour, a brightness and a
-// density, the mask and the picture drawn so far. Speed raw 50 x 0.02 (the effect time
+// other screen effects it draws its flames on a grid, not on the picture quad: it
+// builds an 8 x 8-cell grid between its four corners (picture pixels) and draws the grid
+// with effect 92 of "common_res.dll", giving it the world-view-projection matrices, a
+// pattern picture, a noise picture with three scroll offsets, a cool and a hot colour, a
+// brightness and a density, the mask and the picture drawn so far. Speed raw 50 x 0.02 (the effect time
 // runs in seconds). When it asks for the picture drawn so far (useSceneTexture), the
 // slide keeps nothing else of that picture, so the effect first draws it back whole on
 // the picture quad with technique "CopyBackground". The flame light embeds one in its
