@@ -35,5 +35,9 @@ struct LandscapeStyle {
 };
 
 Canvas PaintLandscape(int width, int height, const LandscapeStyle& style);
+// Where the landscape of this style shows water, at any size: white, opaque on the water
+// below the shore line and clear above it, with an edge about a pixel wide. A screen
+// effect that takes it as its mask falls on the water only.
+Canvas PaintWaterMap(int width, int height, const LandscapeStyle& style);
 
 }  // namespace picturegen
