@@ -35,9 +35,10 @@ struct LandscapeStyle {
 };
 
 Canvas PaintLandscape(int width, int height, const LandscapeStyle& style);
-// Where the landscape of this style shows water, at any size: white, opaque on the water
-// below the shore line and clear above it, with an edge about a pixel wide. A screen
-// effect that takes it as its mask falls on the water only.
-Canvas PaintWaterMap(int width, int height, const LandscapeStyle& style);
+// Where the landscape of this style shows water, at any size, for the mask of a screen
+// effect that moves the water: white, clear down to the shore line, then growing opaque
+// over the first `fade` of the height below it. An effect that shifts what it shows by
+// up to `fade` then never draws sky or land across the shore line.
+Canvas PaintWaterMap(int width, int height, const LandscapeStyle& style, float fade);
 
 }  // namespace picturegen

@@ -103,7 +103,8 @@ LandscapeStyle EveningMeadow() {
 }
 
 Canvas Landscape(LandscapeStyle (*style)(), int w, int h) { return PaintLandscape(w, h, style()); }
-Canvas WaterMap(LandscapeStyle (*style)(), int w, int h) { return PaintWaterMap(w, h, style()); }
+// The water effect shifts the picture by up to about 2 % of its height.
+Canvas WaterMap(LandscapeStyle (*style)(), int w, int h) { return PaintWaterMap(w, h, style(), 0.03f); }
 
 // ---- Emblem, splash and icon ------------------------------------------------------------
 
@@ -487,8 +488,8 @@ const std::vector<Picture>& AllPictures() {
       {"landscape_green_hills.png", false, [] { return Landscape(GreenHills, 1920, 1080); }},
       {"landscape_misty_forest.png", false, [] { return Landscape(MistyForest, 1920, 1080); }},
       {"landscape_sea_coast.png", false, [] { return Landscape(SeaCoast, 1920, 1080); }},
-      // the sea of the sea coast, for the mask of a water effect
-      {"landscape_sea_coast_water.png", true, [] { return WaterMap(SeaCoast, 480, 270); }},
+      // the sea of the sea coast, for the mask of a water effect (a size textures keep)
+      {"landscape_sea_coast_water.png", true, [] { return WaterMap(SeaCoast, 512, 512); }},
       {"landscape_sea_shallows.png", false, [] { return PaintShallows(1920, 1080, 83); }},
       {"sprite_sparkle.png", true, SparkleSprite},
       {"sprite_fog.png", true, FogPuffSprite},

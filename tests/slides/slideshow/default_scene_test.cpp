@@ -229,7 +229,9 @@ TEST_F(DefaultScene, LakeHorizonLiesOnThePaintedShoreline) {
 }
 
 // The water effect of the rain slide takes a mask: it falls on the sea, below the painted
-// shore line, and leaves the sky, the sun and the island as they are painted.
+// shore line, and leaves the sky, the sun and the island as they are painted. The mask
+// grows in over a few rows below the shore, where the effect would otherwise draw the sky
+// it shifts down across the shore line.
 TEST_F(DefaultScene, WaterEffectFallsOnTheSeaOnly) {
 #ifndef SW_DEFAULT_SCENE
   GTEST_SKIP() << "no default scene in this build";
@@ -254,16 +256,17 @@ TEST_F(DefaultScene, WaterEffectFallsOnTheSeaOnly) {
       ASSERT_FALSE(alpha.empty());
       for (UINT y = 0; y < desc.Height; ++y) {
         const double v = (y + 0.5) / desc.Height;
-        if (std::fabs(v - shore) < 0.01) continue;  // the soft edge
+        if (v > shore - 0.005 && v < shore + 0.04) continue;  // the edge, growing in below the shore
+        // Clear or opaque to within 1 % (the picture loader's filter may round by a step).
         int lo = 255, hi = 0;
         for (UINT x = 0; x < desc.Width; ++x) {
           lo = std::min(lo, Channel(alpha[y * desc.Width + x], 24));
           hi = std::max(hi, Channel(alpha[y * desc.Width + x], 24));
         }
         if (v < shore)
-          ASSERT_EQ(hi, 0) << "mask row " << y << " lies above the shore line at " << shore;
+          ASSERT_LE(hi, 2) << "mask row " << y << " of " << desc.Height << " lies above the shore line at " << shore;
         else
-          ASSERT_EQ(lo, 255) << "mask row " << y << " of " << desc.Height << " lies on the sea below " << shore;
+          ASSERT_GE(lo, 253) << "mask row " << y << " of " << desc.Height << " lies on the sea below " << shore;
       }
     }
   EXPECT_EQ(effects, 1);
