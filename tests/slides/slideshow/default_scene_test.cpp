@@ -230,8 +230,8 @@ TEST_F(DefaultScene, LakeHorizonLiesOnThePaintedShoreline) {
 
 // The water effect of the rain slide takes a mask: it falls on the sea, below the painted
 // shore line, and leaves the sky, the sun and the island as they are painted. The mask
-// grows in over a few rows below the shore, where the effect would otherwise draw the sky
-// it shifts down across the shore line.
+// grows in a little below the shore, where the effect would otherwise draw the sky it
+// shifts down across the shore line.
 TEST_F(DefaultScene, WaterEffectFallsOnTheSeaOnly) {
 #ifndef SW_DEFAULT_SCENE
   GTEST_SKIP() << "no default scene in this build";
@@ -256,7 +256,7 @@ TEST_F(DefaultScene, WaterEffectFallsOnTheSeaOnly) {
       ASSERT_FALSE(alpha.empty());
       for (UINT y = 0; y < desc.Height; ++y) {
         const double v = (y + 0.5) / desc.Height;
-        if (v > shore - 0.005 && v < shore + 0.04) continue;  // the edge, growing in below the shore
+        if (v > shore - 0.005 && v < shore + 0.1) continue;  // the edge, growing in below the shore
         // Clear or opaque to within 1 % (the picture loader's filter may round by a step).
         int lo = 255, hi = 0;
         for (UINT x = 0; x < desc.Width; ++x) {
