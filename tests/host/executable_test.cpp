@@ -86,6 +86,29 @@ int WaitFor(pid_t pid, double seconds) {
   }
 }
 
+// Ends a spawned saver that a failed assertion would otherwise leave running.
+class ChildGuard {
+ public:
+  explicit ChildGuard(pid_t pid) : pid_(pid) {}
+  ChildGuard(const ChildGuard&) = delete;
+  ChildGuard& operator=(const ChildGuard&) = delete;
+  ~ChildGuard() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  // Waits for the child as WaitFor does; afterwards there is nothing left to end.
+  int Wait(double seconds) {
+    const int status = WaitFor(pid_, seconds);
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_;
+};
+
 int RunSaver(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   std::vector<std::string> all{Saver().string()};
   all.insert(all.end(), args.begin(), args.end());
@@ -139,12 +162,13 @@ TEST(SaverExecutable, TerminationSignalEndsARunningSaverCleanly) {
     const pid_t pid = Spawn({Saver().string(), mode},
                             {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_CAPTURE=" + out.path().string()});
     ASSERT_GT(pid, 0);
+    ChildGuard child(pid);
     const fs::path second = out.path() / "unit0-00001.png";
     for (int i = 0; i < 1000 && !fs::exists(second); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(fs::exists(second)) << mode;
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitFor(pid, 30), 0) << mode;
+    EXPECT_EQ(child.Wait(30), 0) << mode;
   }
 }
 
@@ -184,13 +208,14 @@ TEST(SaverExecutable, PreviewRunsInsideItsParentUntilTheParentIsDestroyed) {
   const pid_t saver = Spawn({Saver().string(), "/p", std::to_string(parent)},
                             {"SDL_VIDEODRIVER=x11", "SCENEWEAVER_CAPTURE=" + out.path().string()});
   ASSERT_GT(saver, 0);
+  ChildGuard child(saver);
   // Wait for a few frames, then take the parent away.
   const fs::path third = out.path() / "unit0-00002.png";
   for (int i = 0; i < 1000 && !fs::exists(third); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(fs::exists(third));
   XDestroyWindow(display, parent);
   XSync(display, False);
-  EXPECT_EQ(WaitFor(saver, 30), 0);
+  EXPECT_EQ(child.Wait(30), 0);
   XCloseDisplay(display);
 
   // A parent that does not exist on this server: the error is shown and the run ends.
