@@ -141,10 +141,7 @@ void DS_FlameLight::Activate() {
   // The effects were told of the lost device; without this they would stay lost after a
   // reset and the distortion would draw nothing.
   if (CurrentResourceManager) CurrentResourceManager->OnResetDevice();
-  if (d) {
-    const D3DSURFACE_DESC back = GetBackBufferDesc();
-    sceneTargets.Create(back.Width, back.Height);
-  }
+  if (d) CreateSceneTargets();
 }
 
 void DS_FlameLight::PostProcess() {

@@ -327,8 +327,7 @@ void FakeLake2D::Activate() {
   // The objects drawn over the lake may use the manager's effects: they get their
   // device state back after a reset as on any other slide.
   if (CurrentResourceManager) CurrentResourceManager->OnResetDevice();
-  const D3DSURFACE_DESC back = GetBackBufferDesc();
-  sceneTargets.Create(back.Width, back.Height);
+  CreateSceneTargets();
 }
 
 void FakeLake2D::RenderBackground(bool) {
