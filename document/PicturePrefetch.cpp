@@ -30,8 +30,9 @@ PicturePrefetch::~PicturePrefetch() {
 }
 
 std::size_t PicturePrefetch::WorkersFor(std::size_t n) {
-  // Each picture prepared ahead is held whole until its texture is made: a few at once.
-  constexpr std::size_t kMostAhead = 4;
+  // Each picture prepared ahead is held whole (16 MiB for a 1920 x 1080 picture in a
+  // 2048 x 2048 texture) until its texture is made: only a few at once.
+  constexpr std::size_t kMostAhead = 3;
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   return std::min({n, cores, kMostAhead});
 }
