@@ -143,11 +143,14 @@ bool DS_DocResManager::ReadFields(DS_IOF_Virtual& stream, std::int32_t version) 
       TextureCache& cache;
       ~StopUsing() { cache.UsePrefetch(nullptr); }
     } stopUsing{cache_};
-    for (const auto& [key, records] : maps_.imageRecords) {
+    for (auto& [key, records] : maps_.imageRecords) {
       TextureSet& set = maps_.textureSets[key];
-      maps_.allRecords[key] = records;
-      ResolveFrames(set, records);
-      if (records.size() > 1) set.durations = maps_.frameTimes[key];
+      // Moved, not copied: the files' bytes are held once (and stay where the prefetch
+      // reads them).
+      ResourceList& kept = maps_.allRecords[key];
+      kept = std::move(records);
+      ResolveFrames(set, kept);
+      if (kept.size() > 1) set.durations = maps_.frameTimes[key];
     }
   }
   maps_.imageRecords.clear();
