@@ -150,8 +150,7 @@ for i in "${!builds[@]}"; do
   awk -v n=12 '{ t[NR] = $1; r[NR] = $2 } END {
     if (NR == 0) exit
     for (j = 1; j <= n; j++) { k = int(j * NR / n); if (k < 1) k = 1
-      printf "  %6.1f s %6d", t[k], r[k] / 1024 }
-    printf "\n" }' "$tmp/soak$i" | fold -w 96
+      printf "  %6.1f s %6d", t[k], r[k] / 1024; if (j % 6 == 0) printf "\n" } }' "$tmp/soak$i"
   growth=$(awk -v a="$pass" -v b="${fig[$i,soakpeak]}" 'BEGIN { if (a > 0) printf "%+.1f", (b - a) * 100 / a; else print "n/a" }')
   echo "  peak after one pass $((pass / 1024)) MiB, after $soakFrames frames $((${fig[$i,soakpeak]} / 1024)) MiB: growth after the first pass $growth %"
 done
