@@ -83,7 +83,7 @@ HRESULT CD3DScreensaver::Create(HINSTANCE hInstance) {
     return S_OK;
   }
   LoadSettings();
-  if (mode == SM_FULLSCREEN || mode == SM_TEST) InitMusicPlayer(mainWindow);
+  if (mode == SM_FULLSCREEN || mode == SM_TEST) musicPlayerPending_ = true;
   return S_OK;
 }
 

@@ -167,7 +167,8 @@ class CD3DScreensaver {
   virtual HRESULT ShutdownScene() { return S_OK; }
   virtual void OnMediaEvent(int) {}
   // Where the music graph hooks in: started with the main window in full-screen and test
-  // mode; on WM_APP one event is taken and handed to OnMediaEvent.
+  // mode, once the first frame has been presented; on WM_APP one event is taken and
+  // handed to OnMediaEvent.
   virtual void InitMusicPlayer(HWND) {}
   virtual long GetMusicEvent() { return 0; }
   // The Direct3D object (a scripted one in tests).
@@ -264,6 +265,9 @@ class CD3DScreensaver {
 
  private:
   unsigned long framesRun_ = 0;
+  // The music player is made once the first frame (the splash) is on screen: starting
+  // the media framework would hold the splash back.
+  bool musicPlayerPending_ = false;
   DWORD lastErrorTick_ = 0;
   double lastStatsTime_ = 0;
   unsigned long statsFrames_ = 0;

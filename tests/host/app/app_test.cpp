@@ -34,6 +34,7 @@ struct FrameRecord {
   LONG primaryVolume;   // 1 when there is no primary buffer
   LONG musicVolume;     // 1 when there is no music graph
   DWORD centre, corner; // back-buffer pixels (0xAARRGGBB)
+  bool musicGraph = false;  // the music graph exists
 };
 
 class ObservedApp : public CMoireScreensaver {
@@ -41,9 +42,10 @@ class ObservedApp : public CMoireScreensaver {
   HRESULT RenderFrame() override {
     CMoireScreensaver::RenderFrame();
     FrameRecord r{static_cast<int>(currentState - &states[0]), currentState->loaded, currentState->splashShown,
-                  errorMode, 1, 1, 0, 0};
+                  errorMode, 1, 1, 0, 0, false};
     if (PrimarySoundBuffer) PrimarySoundBuffer->GetVolume(&r.primaryVolume);
     if (MusicGraph.audio) MusicGraph.audio->get_Volume(&r.musicVolume);
+    r.musicGraph = MusicGraph.builder != nullptr;
     IDirect3DSurface9* back = nullptr;
     if (device && SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back) {
       UINT w = 0, h = 0;
@@ -137,6 +139,19 @@ TEST_F(AppRun, EveryUnitShowsTheSplashThenLoadsOnItsSecondFrameThenPlays) {
   EXPECT_NE(app().states[0].scene.get(), app().states[1].scene.get());
   EXPECT_NE(app().states[0].resourceManager.get(), app().states[1].resourceManager.get());
   EXPECT_EQ(app().states[2].scene, nullptr);
+}
+
+// The splash is drawn and presented before the media framework starts; the music graph
+// is there for the loading frame, which starts the playlist.
+TEST_F(AppRun, TheSplashIsPresentedBeforeTheMusicGraphIsMade) {
+  UseScene("two_slides");
+  Run("/t", 3);
+  ASSERT_FALSE(app().errorMode) << std::hex << app().errorCode;
+  ASSERT_GE(app().frames.size(), 2u);
+  EXPECT_TRUE(app().frames[0].splashShown && !app().frames[0].loaded);
+  EXPECT_FALSE(app().frames[0].musicGraph);
+  EXPECT_TRUE(app().frames[1].loaded);
+  EXPECT_TRUE(app().frames[1].musicGraph);
 }
 
 // The end of a music file reaches the state of the unit made current last; other event
