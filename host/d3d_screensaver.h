@@ -144,6 +144,7 @@ class CD3DScreensaver {
 
   // Hooks.
   virtual HRESULT Create(HINSTANCE instance);
+  // The mode's work; the exit status: 0, or 1 when the run ended on an error.
   virtual int Run();
   virtual void ShowSettingsDialog() {}
   virtual void LoadSettings() {}
@@ -231,6 +232,9 @@ class CD3DScreensaver {
   int lastMouseX = -1;
   int lastMouseY = -1;
   bool ended = false;  // Interrupt or Shutdown has run
+  // Settings mode could not do its work (no dialog could be shown, or the settings could
+  // not be saved); Run then gives a failing exit status.
+  bool settingsFailed = false;
 
   MonitorRecord monitors[kMaxMonitors] = {};
   int monitorCount = 0;
