@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Side by side on one Xvfb screen of 1920x1080: CPU time per presented frame of the saver
-# (full screen, playing bench/plain_scene.txt: the four landscapes with their cameras and
-# fades, no lights or objects) and of Debian's glslideshow showing the same four pictures,
-# at the same frame rate, each for the same wall time.
+# Every whole-program figure of the saver in one command. First, side by side on one Xvfb
+# screen of 1920x1080: CPU time per presented frame of the saver (full screen, playing
+# bench/plain_scene.txt: the four landscapes with their cameras and fades, no lights or
+# objects) and of Debian's glslideshow showing the same four pictures, at the same frame
+# rate, each for the same wall time; their peak memory; and the CPU per frame of the
+# saver's embedded scene over all eight slides (clock step 0.25 s) beside the same
+# glslideshow figure. Then bench/saver_run.sh: start-up times, CPU per frame of the
+# embedded scene per slide, peak memory on one and two displays, and the soak.
 #
 # Frames are counted, not assumed:
 #  - the saver: runs of a fixed number of frames (SCENEWEAVER_FRAMES); the difference of
@@ -12,15 +16,22 @@
 # glslideshow's -delay (microseconds slept after each frame) is set so that its rate
 # matches the saver's measured one; both rates are printed.
 # Music plays into a clock-synchronised fakesink: decoded at the speed it would be heard.
+# With a reference build directory (for instance a build of main) the saver's figures are
+# measured for it too, beside the same glslideshow runs, and ratios printed.
 # Installs xscreensaver-gl when missing (as root).
-# Usage: bench/compare_glslideshow.sh [build dir] [seconds]
+# Usage: bench/compare_glslideshow.sh [build dir] [seconds] [reference build dir]
 set -euo pipefail
 build=${1:-build}
 secs=${2:-30}
+reference=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 exe=$build/host/emberleaf
 gl=/usr/libexec/xscreensaver/glslideshow
 [ -x "$exe" ] || { echo "no $exe; build first" >&2; exit 1; }
+[ -z "$reference" ] || [ -x "$reference/host/emberleaf" ] || {
+  echo "no $reference/host/emberleaf; build first" >&2
+  exit 1
+}
 if [ ! -x "$gl" ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     xscreensaver-gl xscreensaver-data >/dev/null
@@ -39,7 +50,7 @@ cp "$build"/assets/pictures/landscape_*.png "$tmp/pictures/"
 # The saver plays the plain scene in place of its embedded one.
 mkdir -p "$tmp/res/DDS"
 "$build"/tools/scenecomposer/scenecomposer "$here/plain_scene.txt" "$tmp/res/DDS/107" "$build/assets" >/dev/null
-export SCENEWEAVER_RESOURCES=$tmp/res
+plain=SCENEWEAVER_RESOURCES=$tmp/res
 printf 'imageDirectory:\t%s\ngrabDesktopImages:\tFalse\nchooseRandomImages:\tTrue\n' \
   "$tmp/pictures" >"$tmp/.xscreensaver"
 
@@ -51,9 +62,11 @@ run() {
 }
 field() { awk -v k="$2" '{ print $k }' "$tmp/$1"; }
 
-saver() {  # <name> <frames>
-  run "$1" 600 env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    SCENEWEAVER_AUDIO_SINK="fakesink sync=true" SCENEWEAVER_FRAMES="$2" "$exe" /s
+saver() {  # <name> <frames> [env...]
+  local name=$1 n=$2
+  shift 2
+  run "$name" 900 env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+    SCENEWEAVER_AUDIO_SINK="fakesink sync=true" SCENEWEAVER_FRAMES="$n" "$@" "$exe" /s
 }
 slideshow() {  # <name> <seconds> <delay us>
   rm -f "$tmp/swaps"
@@ -66,11 +79,27 @@ slideshow() {  # <name> <seconds> <delay us>
 
 # The saver: start-up plus 20 frames, then a probe of 200 more frames for its rate, then
 # a run lasting about $secs seconds beyond the start-up.
-saver s0 20
-saver s1 220
+saver s0 20 "$plain"
+saver s1 220 "$plain"
 rate=$(awk -v a="$(field s0 2)" -v b="$(field s1 2)" 'BEGIN { print (b > a) ? 200 / (b - a) : 20 }')
 long=$(awk -v r="$rate" -v s="$secs" 'BEGIN { printf "%d", r * s }')
-saver s2 $((20 + long))
+# plain_run <prefix>: the short and long runs of the plain scene with the current $exe;
+# prints "rate cpu_ms".
+plain_run() {
+  saver "$1"0 20 "$plain"
+  saver "$1"2 $((20 + long)) "$plain"
+  awk -v c0="$(field "$1"0 1)" -v w0="$(field "$1"0 2)" -v c2="$(field "$1"2 1)" \
+    -v w2="$(field "$1"2 2)" -v n="$long" 'BEGIN { printf "%.2f %.2f", n / (w2 - w0), (c2 - c0) * 1000 / n }'
+}
+# scene_run <prefix>: the embedded scene over all eight slides (2 and 2 + 576 frames at
+# a clock step of 0.25 s); prints "rate cpu_ms".
+scene_run() {
+  saver "$1"0 2 SCENEWEAVER_CLOCK_STEP=0.25
+  saver "$1"2 578 SCENEWEAVER_CLOCK_STEP=0.25
+  awk -v c0="$(field "$1"0 1)" -v w0="$(field "$1"0 2)" -v c2="$(field "$1"2 1)" \
+    -v w2="$(field "$1"2 2)" 'BEGIN { printf "%.2f %.2f", 576 / (w2 - w0), (c2 - c0) * 1000 / 576 }'
+}
+saver s2 $((20 + long)) "$plain"
 read -r srate scpu <<<"$(awk -v c0="$(field s0 1)" -v w0="$(field s0 2)" -v c2="$(field s2 1)" \
   -v w2="$(field s2 2)" -v n="$long" 'BEGIN { printf "%.2f %.2f", n / (w2 - w0), (c2 - c0) * 1000 / n }')"
 
@@ -105,8 +134,33 @@ if awk -v a="$grate" -v b="$srate" 'BEGIN { exit !(a / b > 1.05 || a / b < 0.95)
   measure_slideshow
 fi
 
-printf 'emberleaf    %6.2f frames/s, CPU %6.2f ms per frame (%d frames, %.1f s), peak %d MiB\n' \
+read -r drate dcpu <<<"$(scene_run d)"
+if [ -n "$reference" ]; then
+  exe=$reference/host/emberleaf
+  read -r rrate rcpu <<<"$(plain_run r)"
+  read -r rdrate rdcpu <<<"$(scene_run e)"
+  exe=$build/host/emberleaf
+fi
+
+echo "four plain slides, 1920x1080 under Xvfb:"
+printf '  emberleaf    %6.2f frames/s, CPU %6.2f ms per frame (%d frames, %.1f s), peak %d MiB\n' \
   "$srate" "$scpu" "$long" "$(field s2 2)" "$(( $(field s2 3) / 1024 ))"
-printf 'glslideshow  %6.2f frames/s, CPU %6.2f ms per frame (%d frames, %.1f s, -delay %d), peak %d MiB\n' \
+[ -z "$reference" ] || printf '  reference    %6.2f frames/s, CPU %6.2f ms per frame, peak %d MiB (%s)\n' \
+  "$rrate" "$rcpu" "$(( $(field r2 3) / 1024 ))" "$reference"
+printf '  glslideshow  %6.2f frames/s, CPU %6.2f ms per frame (%d frames, %.1f s, -delay %d), peak %d MiB\n' \
   "$grate" "$gcpu" "$((n2 - n1))" "$(field g2 2)" "$delay" "$(( $(field g2 3) / 1024 ))"
-awk -v a="$scpu" -v b="$gcpu" 'BEGIN { if (b > 0) printf "ratio emberleaf / glslideshow CPU per frame: %.2f\n", a / b }'
+awk -v a="$scpu" -v b="$gcpu" -v m="$(field s2 3)" -v g="$(field g2 3)" 'BEGIN {
+  if (b > 0) printf "  ratio emberleaf / glslideshow: CPU per frame %.2f, peak memory %.2f\n", a / b, m / g }'
+[ -z "$reference" ] || awk -v a="$rcpu" -v b="$gcpu" -v m="$(field r2 3)" -v g="$(field g2 3)" 'BEGIN {
+  if (b > 0) printf "  ratio reference / glslideshow: CPU per frame %.2f, peak memory %.2f\n", a / b, m / g }'
+echo "embedded scene, all eight slides, clock step 0.25 s, 1920x1080 under Xvfb:"
+printf '  emberleaf    %6.2f frames/s, CPU %6.2f ms per frame, peak %d MiB\n' "$drate" "$dcpu" "$(( $(field d2 3) / 1024 ))"
+[ -z "$reference" ] || printf '  reference    %6.2f frames/s, CPU %6.2f ms per frame, peak %d MiB\n' "$rdrate" "$rdcpu" "$(( $(field e2 3) / 1024 ))"
+awk -v a="$dcpu" -v b="$gcpu" 'BEGIN { if (b > 0) printf "  ratio emberleaf / glslideshow (plain slides above) CPU per frame: %.2f\n", a / b }'
+[ -z "$reference" ] || awk -v a="$rdcpu" -v b="$gcpu" 'BEGIN { if (b > 0) printf "  ratio reference / glslideshow CPU per frame: %.2f\n", a / b }'
+
+# Xvfb is no longer needed: the rest runs under the offscreen driver.
+kill "$xvfb" 2>/dev/null || true
+xvfb=
+echo
+bash "$here/saver_run.sh" "$build" $reference

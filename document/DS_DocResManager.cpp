@@ -1,5 +1,7 @@
 #include "document/DS_DocResManager.h"
 
+#include "document/PicturePrefetch.h"
+
 #include "document/DS_FileLink3.h"
 #include "document/DS_IOF_Virtual.h"
 #include "document/DocStreamValues.h"
@@ -127,11 +129,29 @@ void DS_DocResManager::ResolveFrames(TextureSet& set, const ResourceList& record
 bool DS_DocResManager::ReadFields(DS_IOF_Virtual& stream, std::int32_t version) {
   ReadImageMap(stream, maps_.imageRecords);
   ReadFrameTimeMap(stream, maps_.frameTimes);
-  for (const auto& [key, records] : maps_.imageRecords) {
-    TextureSet& set = maps_.textureSets[key];
-    maps_.allRecords[key] = records;
-    ResolveFrames(set, records);
-    if (records.size() > 1) set.durations = maps_.frameTimes[key];
+  {
+    // The pictures held in the document are decoded on worker threads while their
+    // textures are made here, in the order of the loop below.
+    std::vector<PicturePrefetch::Picture> pictures;
+    if (CurrentDevice)  // without a device no texture is made, and nothing is decoded
+      for (const auto& [key, records] : maps_.imageRecords)
+        for (const DocResource& record : records)
+          if (!record.name.empty() && record.HasData()) pictures.push_back({record.data.data(), record.size()});
+    PicturePrefetch prefetch(pictures, PicturePrefetch::WorkersFor(pictures.size()));
+    cache_.UsePrefetch(&prefetch);
+    struct StopUsing {
+      TextureCache& cache;
+      ~StopUsing() { cache.UsePrefetch(nullptr); }
+    } stopUsing{cache_};
+    for (auto& [key, records] : maps_.imageRecords) {
+      TextureSet& set = maps_.textureSets[key];
+      // Moved, not copied: the files' bytes are held once (and stay where the prefetch
+      // reads them).
+      ResourceList& kept = maps_.allRecords[key];
+      kept = std::move(records);
+      ResolveFrames(set, kept);
+      if (kept.size() > 1) set.durations = maps_.frameTimes[key];
+    }
   }
   maps_.imageRecords.clear();
   if (version == 1) return true;

@@ -1,5 +1,6 @@
 #include "document/TextureCache.h"
 
+#include "document/PicturePrefetch.h"
 #include "platform/win32/module.h"
 #include "render/CurrentDevice.h"
 #include "render/ResourceMeshes.h"
@@ -29,10 +30,21 @@ ComPtr<IDirect3DTexture9> TextureCache::GetById(int resourceId) {
 }
 
 TextureInfo TextureCache::LoadFromMemory(const void* data, std::uint32_t size) {
+  return LoadFromMemory(data, size, nullptr);
+}
+
+TextureInfo TextureCache::LoadFromMemory(const void* data, std::uint32_t size, PicturePrefetch* prefetch) {
   TextureInfo result;
   D3DXIMAGE_INFO info{};
   IDirect3DTexture9* made = nullptr;
-  if (SUCCEEDED(LoadTextureFromMemory(&info, size, data, &made)) && made) {
+  HRESULT hr = E_FAIL;
+  sw::d3dx::PreparedPicture picture;
+  if (prefetch && prefetch->Take(data, size, &hr, &picture)) {
+    if (SUCCEEDED(hr)) hr = LoadPreparedTexture(&info, picture, &made);
+  } else {
+    hr = LoadTextureFromMemory(&info, size, data, &made);
+  }
+  if (SUCCEEDED(hr) && made) {
     result.texture = ComPtr<IDirect3DTexture9>(made);
     result.width = info.Width;
     result.height = info.Height;
@@ -60,7 +72,7 @@ TextureInfo TextureCache::LoadFromFile(const DocResource& record) {
 
 TextureInfo TextureCache::ResolveImageLink(const DocResource& record) {
   if (!record.name.empty()) {
-    if (record.HasData()) return LoadFromMemory(record.data.data(), record.size());
+    if (record.HasData()) return LoadFromMemory(record.data.data(), record.size(), prefetch_);
     return LoadFromFile(record);
   }
 

@@ -16,6 +16,8 @@
 #include "render/MeshEntry.h"
 #include "render/TextureInfo.h"
 
+class PicturePrefetch;
+
 class TextureCache {
  public:
   // Size given to a picture whose module cannot be loaded.
@@ -36,6 +38,9 @@ class TextureCache {
   TextureInfo LoadFromFile(const DocResource& record);
   // A picture file held in memory; not cached. A failure gives (none, 0, 0, 1.0).
   static TextureInfo LoadFromMemory(const void* data, std::uint32_t size);
+  // While set, pictures held in memory that the prefetch has prepared are taken from it
+  // (the same textures, made sooner); null: none.
+  void UsePrefetch(PicturePrefetch* prefetch) { prefetch_ = prefetch; }
   // The mesh of a record, cached by resource id when it comes from a module.
   MeshEntry GetMesh(const DocResource& record, std::uint32_t vertexSize);
   // The loaded module of that name (empty: the program, a null handle). A module that
@@ -51,6 +56,7 @@ class TextureCache {
   const TextureInfo* FindModuleTexture(HMODULE module, std::uint32_t resourceId) const;
 
  private:
+  static TextureInfo LoadFromMemory(const void* data, std::uint32_t size, PicturePrefetch* prefetch);
   using ModuleSlot = std::pair<std::uintptr_t, std::uint32_t>;
 
   std::map<int, ComPtr<IDirect3DTexture9>> programTextures_;
@@ -59,6 +65,7 @@ class TextureCache {
   std::map<ImageKey, TextureInfo> namedTextures_;
   std::map<int, std::vector<MeshEntry>> meshLists_;
   std::map<std::u16string, HMODULE> modules_;
+  PicturePrefetch* prefetch_ = nullptr;
 };
 
 // The texture cache of the document resource manager constructed last.

@@ -89,10 +89,20 @@ HRESULT CMoireScreensaver::InvalidateDeviceResources() {
     PrimarySoundBuffer->Stop();
     soundStopped_ = true;
   }
-  if (MusicGraph.control) MusicGraph.control->Stop();
-  ReleaseMusicPlayer();
+  // The music does not depend on the device: a reset leaves it playing. It ends with the
+  // run, or when the error display takes over.
+  if (ended || errorMode) {
+    StopMusic();
+    ReleaseMusicPlayer();
+  }
   if (currentState->scene) currentState->scene->InvalidateDeviceResources();
   return S_OK;
+}
+
+void CMoireScreensaver::ShowSettingsDialog() {
+  // A dialog that could not be shown (no display) or settings that could not be saved
+  // make the run a failed one.
+  if (settings.ShowSettingsDialog() == -1 || settings.saveFailed()) settingsFailed = true;
 }
 
 void CMoireScreensaver::OnMediaEvent(int code) { currentState->OnMediaEvent(code); }
@@ -105,7 +115,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   CMoireScreensaver app;
   if (FAILED(app.Create(instance))) {
     app.ShowError(app.errorCode);
-    return 0;
+    return 1;
   }
   return app.Run();
 }

@@ -1,7 +1,7 @@
 // The application: the saver framework with one scene state per render unit. Every unit
 // shows the splash on its first frame, loads its own copy of the scene on its second and
 // plays it from then on; the application also runs the background music and the sound
-// volume, and stops sound and music around a device reset.
+// volume, stops the sound effects during a device reset and lets the music play on.
 #pragma once
 
 #include <array>
@@ -28,7 +28,7 @@ class CMoireScreensaver : public CD3DScreensaver {
   long GetMusicEvent() override;
   // Settings mode: the display settings from the settings store, and the settings dialog.
   void LoadSettings() override { settings.LoadSettings(); }
-  void ShowSettingsDialog() override { settings.ShowSettingsDialog(); }
+  void ShowSettingsDialog() override;
 
   std::array<SceneUnitState, kSceneStateCount> states;
   SceneUnitState* currentState = &states[0];
@@ -44,6 +44,6 @@ class CMoireScreensaver : public CD3DScreensaver {
 // The one application object.
 extern CMoireScreensaver* TheApplication;
 
-// The program's entry: creates and runs the application; a failed start is shown as a
-// message box and gives 0.
+// The program's entry: creates and runs the application; the exit status, which is not
+// 0 when the run ended on an error (a failed start is shown as a message box and gives 1).
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

@@ -5,6 +5,8 @@
 #include "host/SettingsValues.h"
 #include "platform/ui/ui.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/registry_file.h"
+#include "platform/win32/text.h"
 
 namespace {
 
@@ -56,6 +58,17 @@ void SettingsDialogs::SaveSettings() {
   }
 }
 
+void SettingsDialogs::SaveReported(HWND owner, const std::function<void()>& save) {
+  registry_store::ClearStoreFailure();
+  save();
+  const auto failure = registry_store::LastStoreFailure();
+  if (!failure) return;
+  saveFailed_ = true;
+  const std::u16string text = u"The settings could not be saved to " + Utf8ToUtf16(failure->path) + u": " +
+                              Utf8ToUtf16(failure->reason) + u".\nThe settings saved before are kept.";
+  MessageBoxW(owner, text.c_str(), saver_.windowTitle, MB_ICONERROR);
+}
+
 INT_PTR SettingsDialogs::ShowSettingsDialog() {
   SettingsDialogs* previous = ActiveSettings;
   ActiveSettings = this;
@@ -79,8 +92,10 @@ BOOL SettingsDialogs::SettingsDialogProc(HWND dialog, UINT msg, WPARAM wParam, L
       switch (LOWORD(wParam)) {
         case IDOK:
           customSettings.ReadControls(dialog);
-          SetPicturePosition(static_cast<int>(SendDlgItemMessageW(dialog, kPicturePosition, CB_GETCURSEL, 0, 0)));
-          SaveSettings();
+          SaveReported(dialog, [&] {
+            SetPicturePosition(static_cast<int>(SendDlgItemMessageW(dialog, kPicturePosition, CB_GETCURSEL, 0, 0)));
+            SaveSettings();
+          });
           EndDialog(dialog, IDOK);
           break;
         case IDCANCEL:
@@ -118,11 +133,13 @@ BOOL SettingsDialogs::SoundDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPAR
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK:
-          WriteSoundVolume(100 - static_cast<int>(SendDlgItemMessageW(dialog, kVolume, TBM_GETPOS, 0, 0)));
-          // Without a balance control the stored balance stays as it is.
-          if (GetDlgItem(dialog, kBalance))
-            WriteSoundBalance(static_cast<int>(SendDlgItemMessageW(dialog, kBalance, TBM_GETPOS, 0, 0)));
-          WriteMuteSound(IsDlgButtonChecked(dialog, kMute) == BST_CHECKED ? 1 : 0);
+          SaveReported(dialog, [&] {
+            WriteSoundVolume(100 - static_cast<int>(SendDlgItemMessageW(dialog, kVolume, TBM_GETPOS, 0, 0)));
+            // Without a balance control the stored balance stays as it is.
+            if (GetDlgItem(dialog, kBalance))
+              WriteSoundBalance(static_cast<int>(SendDlgItemMessageW(dialog, kBalance, TBM_GETPOS, 0, 0)));
+            WriteMuteSound(IsDlgButtonChecked(dialog, kMute) == BST_CHECKED ? 1 : 0);
+          });
           EndDialog(dialog, IDOK);
           break;
         case IDCANCEL: EndDialog(dialog, IDCANCEL); break;

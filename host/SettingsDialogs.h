@@ -3,6 +3,8 @@
 // of the framework's display settings under the application key.
 #pragma once
 
+#include <functional>
+
 #include "host/CustomSettings.h"
 #include "host/d3d_screensaver.h"
 
@@ -26,9 +28,17 @@ class SettingsDialogs {
   BOOL SettingsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
   BOOL SoundDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
+  // True once a save the user asked for (OK in the settings or the sound dialog) could
+  // not be written; the user was told in a message box.
+  bool saveFailed() const { return saveFailed_; }
+
   CustomSettings customSettings;
 
  private:
+  // Runs a save the user asked for; when the settings store could not be written, tells
+  // the user in a message box owned by `owner` that names the file and the reason.
+  void SaveReported(HWND owner, const std::function<void()>& save);
+
   // Opens the application key; null when it cannot be opened.
   HKEY OpenKey() const;
 
@@ -37,4 +47,5 @@ class SettingsDialogs {
   int soundVolume_ = 100;
   int soundBalance_ = 50;
   int muteSound_ = 0;
+  bool saveFailed_ = false;
 };

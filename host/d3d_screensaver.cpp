@@ -83,17 +83,20 @@ HRESULT CD3DScreensaver::Create(HINSTANCE hInstance) {
     return S_OK;
   }
   LoadSettings();
-  if (mode == SM_FULLSCREEN || mode == SM_TEST) InitMusicPlayer(mainWindow);
+  if (mode == SM_FULLSCREEN || mode == SM_TEST) musicPlayerPending_ = true;
   return S_OK;
 }
 
 int CD3DScreensaver::Run() {
+  bool failed = false;
   switch (mode) {
     case SM_SETTINGS:
-      if (errorMode)
+      if (errorMode) {
         ShowError(errorCode);
-      else
+        failed = true;
+      } else {
         ShowSettingsDialog();
+      }
       break;
     case SM_PREVIEW:
     case SM_FULLSCREEN:
@@ -102,10 +105,14 @@ int CD3DScreensaver::Run() {
       // the error or ever end the loop: show it now and end.
       if (!mainWindow) {
         ShowError(errorMode ? errorCode : E_FAIL);
+        failed = true;
         break;
       }
       const HRESULT hr = RunSaverLoop();
-      if (FAILED(hr)) ShowError(hr);
+      if (FAILED(hr)) {
+        ShowError(hr);
+        failed = true;
+      }
       break;
     }
     case SM_PASSWORDCHANGE:
@@ -119,7 +126,9 @@ int CD3DScreensaver::Run() {
     d3d->Release();
     d3d = nullptr;
   }
-  return 0;
+  // A run that ended on an error (shown as a message box or on the error display) gives
+  // a non-zero exit status, so that launchers and scripts can tell.
+  return failed || errorMode || settingsFailed ? 1 : 0;
 }
 
 void CD3DScreensaver::ReleaseAdapters() {

@@ -144,6 +144,7 @@ class CD3DScreensaver {
 
   // Hooks.
   virtual HRESULT Create(HINSTANCE instance);
+  // The mode's work; the exit status: 0, or 1 when the run ended on an error.
   virtual int Run();
   virtual void ShowSettingsDialog() {}
   virtual void LoadSettings() {}
@@ -167,7 +168,8 @@ class CD3DScreensaver {
   virtual HRESULT ShutdownScene() { return S_OK; }
   virtual void OnMediaEvent(int) {}
   // Where the music graph hooks in: started with the main window in full-screen and test
-  // mode; on WM_APP one event is taken and handed to OnMediaEvent.
+  // mode, once the first frame has been presented; on WM_APP one event is taken and
+  // handed to OnMediaEvent.
   virtual void InitMusicPlayer(HWND) {}
   virtual long GetMusicEvent() { return 0; }
   // The Direct3D object (a scripted one in tests).
@@ -230,6 +232,9 @@ class CD3DScreensaver {
   int lastMouseX = -1;
   int lastMouseY = -1;
   bool ended = false;  // Interrupt or Shutdown has run
+  // Settings mode could not do its work (no dialog could be shown, or the settings could
+  // not be saved); Run then gives a failing exit status.
+  bool settingsFailed = false;
 
   MonitorRecord monitors[kMaxMonitors] = {};
   int monitorCount = 0;
@@ -264,6 +269,9 @@ class CD3DScreensaver {
 
  private:
   unsigned long framesRun_ = 0;
+  // The music player is made once the first frame (the splash) is on screen: starting
+  // the media framework would hold the splash back.
+  bool musicPlayerPending_ = false;
   DWORD lastErrorTick_ = 0;
   double lastStatsTime_ = 0;
   unsigned long statsFrames_ = 0;

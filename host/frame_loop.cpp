@@ -156,6 +156,7 @@ HRESULT CD3DScreensaver::RenderAllUnits() {
         InvalidateDeviceResources();
         unit.restored = false;
       }
+      musicPlayerPending_ = false;  // no music after a reset
       if (FAILED(device->Reset(&unit.presentParameters))) {
         errorMode = true;
       } else if (FAILED(RestoreDeviceResources())) {
@@ -170,6 +171,10 @@ HRESULT CD3DScreensaver::RenderAllUnits() {
     for (UINT u = 0; u < unitCount; ++u) {
       SwitchToRenderUnit(u);
       if (device) device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    if (musicPlayerPending_) {
+      musicPlayerPending_ = false;
+      InitMusicPlayer(mainWindow);
     }
   }
   clock.FrameDone();

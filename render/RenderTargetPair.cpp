@@ -20,6 +20,30 @@ void SetTargetTexture(IDirect3DTexture9* texture) {
   surface->Release();
 }
 
+// Level 0 of each texture cleared to transparent black; the device's render target,
+// depth-stencil surface and viewport are put back afterwards.
+void ClearTextures(IDirect3DTexture9* const* textures, int count) {
+  IDirect3DDevice9* d = CurrentDevice;
+  if (!d) return;
+  IDirect3DSurface9* target = nullptr;
+  IDirect3DSurface9* depth = nullptr;
+  D3DVIEWPORT9 viewport{};
+  d->GetRenderTarget(0, &target);
+  d->GetDepthStencilSurface(&depth);
+  const bool hasViewport = SUCCEEDED(d->GetViewport(&viewport));
+  d->SetDepthStencilSurface(nullptr);
+  for (int i = 0; i < count; ++i) {
+    if (!textures[i]) continue;
+    SetTargetTexture(textures[i]);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+  }
+  if (target) d->SetRenderTarget(0, target);
+  d->SetDepthStencilSurface(depth);
+  if (hasViewport) d->SetViewport(&viewport);
+  SafeReleaseOf(depth);
+  SafeReleaseOf(target);
+}
+
 }  // namespace
 
 RenderTargetPair::~RenderTargetPair() {
@@ -37,6 +61,23 @@ void RenderTargetPair::ReleaseTargets() {
   SafeReleaseOf(current);
   SafeReleaseOf(targets[0]);
   SafeReleaseOf(targets[1]);
+}
+
+void RenderTargetPair::TakeTargets(RenderTargetPair& other) {
+  if (&other == this) return;
+  ReleaseTargets();
+  targets[0] = other.targets[0];
+  targets[1] = other.targets[1];
+  other.targets[0] = other.targets[1] = nullptr;
+  SafeReleaseOf(other.current);
+  width = other.width;
+  height = other.height;
+  ClearTextures(targets, 2);
+  SetCurrent(targets[index]);
+}
+
+bool RenderTargetPair::HasTargets(UINT w, UINT h) const {
+  return targets[0] && targets[1] && width == w && height == h;
 }
 
 void RenderTargetPair::ReleaseSaved() {

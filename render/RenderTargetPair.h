@@ -28,6 +28,13 @@ class RenderTargetPair {
   void RestoreTarget();
   // Lets go of both targets (before a device reset); the saved surfaces are kept.
   void ReleaseTargets();
+  // Takes the other pair's two targets and size in place of this pair's own (the other
+  // pair is left without targets; each pair keeps its index). The targets taken are
+  // cleared to transparent black, so they start as new ones would: a pair handed on
+  // shows nothing of what its last owner drew.
+  void TakeTargets(RenderTargetPair& other);
+  // Whether both targets exist and are width x height.
+  bool HasTargets(UINT width, UINT height) const;
 
   IDirect3DTexture9* GetCurrent() const { return current; }
 

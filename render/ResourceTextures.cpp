@@ -42,9 +42,23 @@ HRESULT LoadTextureFromMemory(D3DXIMAGE_INFO* info, UINT size, const void* bytes
                               IDirect3DTexture9** texture) {
   if (!texture) return E_POINTER;
   if (!bytes || size == 0) return E_FAIL;
-  const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
-      CurrentDevice, bytes, size, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
-      D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, 0, info, nullptr, texture);
+  if (!CurrentDevice) return D3DERR_INVALIDCALL;  // nothing to make it on: not decoded
+  sw::d3dx::PreparedPicture picture;
+  const HRESULT hr = PrepareTextureFromMemory(size, bytes, &picture);
+  if (FAILED(hr)) return hr;
+  return LoadPreparedTexture(info, picture, texture);
+}
+
+HRESULT PrepareTextureFromMemory(UINT size, const void* bytes, sw::d3dx::PreparedPicture* picture) {
+  if (!bytes || size == 0) return E_FAIL;
+  return sw::d3dx::PreparePicture(bytes, size, D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN,
+                                  D3DX_FILTER_TRIANGLE, 0, picture);
+}
+
+HRESULT LoadPreparedTexture(D3DXIMAGE_INFO* info, const sw::d3dx::PreparedPicture& picture,
+                            IDirect3DTexture9** texture) {
+  if (!texture) return E_POINTER;
+  const HRESULT hr = sw::d3dx::CreatePreparedTexture(CurrentDevice, picture, 0, D3DPOOL_MANAGED, info, texture);
   return Outcome(hr, *texture);
 }
 

@@ -21,6 +21,11 @@ HRESULT LoadModuleResourceTexture(HMODULE module, int resourceId, IDirect3DTextu
 // A picture file held in memory, as LoadModuleResourceTexture decodes it.
 HRESULT LoadTextureFromMemory(D3DXIMAGE_INFO* info, UINT size, const void* bytes,
                               IDirect3DTexture9** texture);
+// LoadTextureFromMemory in two halves: the picture decoded and converted (on any
+// thread), then its texture made on CurrentDevice.
+HRESULT PrepareTextureFromMemory(UINT size, const void* bytes, sw::d3dx::PreparedPicture* picture);
+HRESULT LoadPreparedTexture(D3DXIMAGE_INFO* info, const sw::d3dx::PreparedPicture& picture,
+                            IDirect3DTexture9** texture);
 // A managed width x height texture with a full chain in format whose level 0 receives
 // source's level 0, scaled to fit. Nothing happens for a null source.
 HRESULT CopyTexture(UINT width, UINT height, IDirect3DTexture9* source, D3DFORMAT format,

@@ -143,10 +143,17 @@ void DS_2D_Light::Activate() {
     d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
   }
   if (CurrentResourceManager) CurrentResourceManager->OnResetDevice();
-  if (d) {
-    const D3DSURFACE_DESC back = GetBackBufferDesc();
-    sceneTargets.Create(back.Width, back.Height);
-  }
+  if (d) CreateSceneTargets();
+}
+
+void DS_2D_Light::CreateSceneTargets() {
+  const D3DSURFACE_DESC back = GetBackBufferDesc();
+  if (!sceneTargets.HasTargets(back.Width, back.Height)) sceneTargets.Create(back.Width, back.Height);
+}
+
+void DS_2D_Light::TakeSceneTargets(DS_2D_Light& previous) {
+  if (&previous == this) return;
+  sceneTargets.TakeTargets(previous.sceneTargets);
 }
 
 void DS_2D_Light::OnDeviceLost() {

@@ -125,6 +125,12 @@ class DS_2D_Light : public DS_ABRender {
   // when it counts itself) need the picture drawn so far and get it as the scene texture.
   void RenderObjects(std::span<DS_ABObj* const> objects, int n);
   void RenderObjects(std::span<const std::unique_ptr<DS_ABObj>> objects, int n);
+  // Takes the scene targets of the light shown before this one: one screen-size pair
+  // passes from slide to slide, so only the light that draws holds one.
+  void TakeSceneTargets(DS_2D_Light& previous);
+  // The scene targets at the back-buffer size; made only when they are missing or of
+  // another size (a pair taken over from the previous slide is kept).
+  void CreateSceneTargets();
   // Starts the camera (state 1, move values 0); true when it was already running.
   bool StartCameraAnimation();
   // The link's first texture into quad (texture record and size).

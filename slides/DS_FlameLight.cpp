@@ -142,10 +142,7 @@ void DS_FlameLight::Activate() {
   // device restore: they keep nothing across a reset that needs one (a device loss only
   // makes them let go of the render targets bound to them, and every draw binds its
   // textures again), so the distortion draws as before.
-  if (d) {
-    const D3DSURFACE_DESC back = GetBackBufferDesc();
-    sceneTargets.Create(back.Width, back.Height);
-  }
+  if (d) CreateSceneTargets();
 }
 
 void DS_FlameLight::PostProcess() {

@@ -54,8 +54,10 @@ int DS_SlideShow_Light::Update(float t) {
   const SlideSchedule::Step step = schedule_.Advance(t, slides.size(), durationsOf);
   if (!schedule_.IsStarted()) return 0;  // no slide: nothing to show
   if (step.started || step.switched) {
+    SharedRef<DS_SlideContainer> previous = currentSlide;
     if (step.switched && currentSlide) currentSlide->SetActive(false);
     currentSlide = slides[schedule_.current()];
+    HandOverSceneTargets(previous.get(), currentSlide.get());
     ActivateCurrent();
   }
   if (step.started) {
@@ -68,6 +70,12 @@ int DS_SlideShow_Light::Update(float t) {
   }
   if (currentSlide) currentSlide->Animate(t);
   return 0;
+}
+
+void DS_SlideShow_Light::HandOverSceneTargets(DS_SlideContainer* from, DS_SlideContainer* to) {
+  DS_2D_Light* previous = from ? from->light.get() : nullptr;
+  DS_2D_Light* next = to ? to->light.get() : nullptr;
+  if (previous && next) next->TakeSceneTargets(*previous);
 }
 
 void DS_SlideShow_Light::ActivateCurrent() {

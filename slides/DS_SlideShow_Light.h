@@ -63,6 +63,8 @@ class DS_SlideShow_Light : public DS_IOF_Item {
 
  private:
   void ActivateCurrent();
+  // The light of the slide coming in takes the scene targets of the one going out.
+  static void HandOverSceneTargets(DS_SlideContainer* from, DS_SlideContainer* to);
 
   SlideSchedule schedule_;
   float overlayAlpha_ = 0.0f;

@@ -204,10 +204,7 @@ void DS_WaterRingLight::Activate() {
   }
   ResizeSurface();
   SetViewSize(savedViewWidth, savedViewHeight);
-  if (d) {
-    const D3DSURFACE_DESC back = GetBackBufferDesc();
-    sceneTargets.Create(back.Width, back.Height);
-  }
+  if (d) CreateSceneTargets();
 }
 
 void DS_WaterRingLight::OnDeviceLost() {

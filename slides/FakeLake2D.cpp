@@ -324,8 +324,7 @@ void FakeLake2D::Activate() {
   d->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
   d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
   d->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-  const D3DSURFACE_DESC back = GetBackBufferDesc();
-  sceneTargets.Create(back.Width, back.Height);
+  CreateSceneTargets();
 }
 
 void FakeLake2D::RenderBackground(bool) {

@@ -21,6 +21,8 @@ namespace {
 constexpr HRESULT kFileNotFound = MAKE_HRESULT_U32(0x80070002u);
 // Files larger than this are not read as pictures.
 constexpr std::size_t kMaxFileBytes = std::size_t{1} << 28;
+// No device makes a texture with a longer side.
+constexpr UINT kMaxTextureSide = 8192;
 
 UINT NextPowerOfTwo(UINT v) {
   UINT p = 1;
@@ -122,15 +124,14 @@ void ApplyColorKey(Image& img, D3DCOLOR key) {
   img.format = PixelFormat::A8R8G8B8;
 }
 
-// Fills every level of tex from the picture.
-HRESULT FillTexture(IDirect3DTexture9* tex, Image& img, DWORD filter) {
-  const DWORD levels = tex->GetLevelCount();
+// Fills every level (in format) from the picture: level 0 placed as the filter asks,
+// levels the picture carries at the right size copied, the others reduced from the
+// level above.
+HRESULT FillLevels(std::vector<ImageLevel>& levels, PixelFormat format, Image& img, DWORD filter) {
   std::vector<Rgba> above;  // pixels of the level above, for reducing
   UINT aboveW = 0, aboveH = 0;
-  for (DWORD i = 0; i < levels; ++i) {
-    LockedLevel lock(tex, i, 0);
-    if (!lock.ok()) return D3DERR_INVALIDCALL;
-    const PixelRect& dst = lock.rect();
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const PixelRect dst = sw::image::RectOf(format, levels[i]);
     if (!dst.bits) return D3DERR_INVALIDCALL;
     bool done = false;
     if (i < img.levels.size()) {
@@ -143,7 +144,7 @@ HRESULT FillTexture(IDirect3DTexture9* tex, Image& img, DWORD filter) {
       if (i == 0) return D3DERR_INVALIDCALL;
       sw::image::WritePixels(sw::image::Resample(above, aboveW, aboveH, dst.width, dst.height), dst);
     }
-    if (i + 1 < levels) {
+    if (i + 1 < levels.size()) {
       above = sw::image::ReadPixels(dst);
       aboveW = dst.width;
       aboveH = dst.height;
@@ -245,6 +246,83 @@ HRESULT D3DXGetImageInfoFromFileInMemory(LPCVOID data, UINT size, D3DXIMAGE_INFO
   return S_OK;
 }
 
+namespace sw::d3dx {
+
+HRESULT PreparePicture(LPCVOID data, UINT size, UINT width, UINT height, UINT mipLevels,
+                       D3DFORMAT format, DWORD filter, D3DCOLOR colorKey, PreparedPicture* out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = PreparedPicture{};
+  if (!data || !size) return D3DERR_INVALIDCALL;
+  try {
+    Image img;
+    HRESULT hr = sw::image::DecodeImage(data, size, &img);
+    if (FAILED(hr)) return hr;
+    if (colorKey != 0) ApplyColorKey(img, colorKey);
+    auto side = [](UINT asked, UINT source) {
+      if (asked == 0 || asked == D3DX_DEFAULT) return NextPowerOfTwo(source);
+      if (asked == D3DX_DEFAULT_NONPOW2 || asked == D3DX_FROM_FILE) return source;
+      return asked;
+    };
+    const UINT w = side(width, img.Width()), h = side(height, img.Height());
+    // Larger than any texture a device makes: refused before its levels are allocated.
+    if (w == 0 || h == 0 || w > kMaxTextureSide || h > kMaxTextureSide) return D3DERR_INVALIDCALL;
+    UINT levels = mipLevels == D3DX_DEFAULT ? 0 : mipLevels;
+    if (mipLevels == D3DX_FROM_FILE) levels = static_cast<UINT>(img.levels.size());
+    UINT full = 1;
+    for (UINT lw = w, lh = h; lw > 1 || lh > 1; lw = std::max(1u, lw / 2), lh = std::max(1u, lh / 2))
+      ++full;
+    if (levels == 0 || levels > full) levels = full;
+    out->format = TextureFormat(format, img.format);
+    out->info = InfoOf(img);
+    const PixelFormat pixels = ToPixel(out->format);
+    out->levels.reserve(levels);
+    for (UINT i = 0; i < levels; ++i)
+      out->levels.push_back(sw::image::MakeLevel(pixels, std::max(1u, w >> i), std::max(1u, h >> i)));
+    hr = FillLevels(out->levels, pixels, img, filter);
+    if (FAILED(hr)) *out = PreparedPicture{};
+    return hr;
+  } catch (const std::bad_alloc&) {
+    *out = PreparedPicture{};
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CreatePreparedTexture(IDirect3DDevice9* device, const PreparedPicture& picture,
+                              DWORD usage, D3DPOOL pool, D3DXIMAGE_INFO* info,
+                              IDirect3DTexture9** texture) {
+  if (texture) *texture = nullptr;
+  if (!device || !texture || picture.levels.empty()) return D3DERR_INVALIDCALL;
+  const ImageLevel& top = picture.levels[0];
+  IDirect3DTexture9* tex = nullptr;
+  HRESULT hr = device->CreateTexture(top.width, top.height, static_cast<UINT>(picture.levels.size()),
+                                     usage, picture.format, pool, &tex, nullptr);
+  if (FAILED(hr) || !tex) return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
+  // A device may make fewer levels (a render target has one); each is the same.
+  const UINT made = tex->GetLevelCount();
+  hr = made >= 1 && made <= picture.levels.size() ? S_OK : D3DERR_INVALIDCALL;
+  for (UINT i = 0; SUCCEEDED(hr) && i < made; ++i) {
+    const ImageLevel& level = picture.levels[i];
+    LockedLevel lock(tex, i, 0);
+    const PixelRect& dst = lock.rect();
+    if (!lock.ok() || !dst.bits || dst.width != level.width || dst.height != level.height ||
+        dst.format != ToPixel(picture.format)) {
+      hr = D3DERR_INVALIDCALL;
+      break;
+    }
+    for (UINT y = 0; y < level.height; ++y)
+      std::memcpy(dst.bits + size_t{y} * dst.pitch, level.Row(y), level.pitch);
+  }
+  if (FAILED(hr)) {
+    tex->Release();
+    return hr;
+  }
+  if (info) *info = picture.info;
+  *texture = tex;
+  return S_OK;
+}
+
+}  // namespace sw::d3dx
+
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID data, UINT size,
                                             UINT width, UINT height, UINT mipLevels, DWORD usage,
                                             D3DFORMAT format, D3DPOOL pool, DWORD filter,
@@ -253,38 +331,11 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID da
                                             IDirect3DTexture9** texture) {
   if (texture) *texture = nullptr;
   if (!device || !texture || !data || !size) return D3DERR_INVALIDCALL;
-  Image img;
-  try {
-    HRESULT hr = sw::image::DecodeImage(data, size, &img);
-    if (FAILED(hr)) return hr;
-    if (colorKey != 0) ApplyColorKey(img, colorKey);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  auto side = [](UINT asked, UINT source) {
-    if (asked == 0 || asked == D3DX_DEFAULT) return NextPowerOfTwo(source);
-    if (asked == D3DX_DEFAULT_NONPOW2 || asked == D3DX_FROM_FILE) return source;
-    return asked;
-  };
-  UINT w = side(width, img.Width()), h = side(height, img.Height());
-  UINT levels = mipLevels == D3DX_DEFAULT ? 0 : mipLevels;
-  if (mipLevels == D3DX_FROM_FILE) levels = static_cast<UINT>(img.levels.size());
-  IDirect3DTexture9* tex = nullptr;
-  HRESULT hr = device->CreateTexture(w, h, levels, usage, TextureFormat(format, img.format), pool,
-                                     &tex, nullptr);
-  if (FAILED(hr) || !tex) return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
-  try {
-    hr = FillTexture(tex, img, filter);
-  } catch (const std::bad_alloc&) {
-    hr = E_OUTOFMEMORY;
-  }
-  if (FAILED(hr)) {
-    tex->Release();
-    return hr;
-  }
-  if (info) *info = InfoOf(img);
-  *texture = tex;
-  return S_OK;
+  sw::d3dx::PreparedPicture picture;
+  const HRESULT hr = sw::d3dx::PreparePicture(data, size, width, height, mipLevels, format, filter,
+                                              colorKey, &picture);
+  if (FAILED(hr)) return hr;
+  return sw::d3dx::CreatePreparedTexture(device, picture, usage, pool, info, texture);
 }
 
 HRESULT D3DXCreateTextureFromFileExW(IDirect3DDevice9* device, LPCWSTR path, UINT width,

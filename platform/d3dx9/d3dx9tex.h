@@ -5,6 +5,8 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3dx9/d3dx9buffer.h"
+#include <vector>
+
 #include "platform/d3dx9/image_record.h"
 
 constexpr UINT D3DX_DEFAULT = 0xFFFFFFFFu;
@@ -63,6 +65,27 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID da
                                             DWORD mipFilter, D3DCOLOR colorKey,
                                             D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
                                             IDirect3DTexture9** texture);
+namespace sw::d3dx {
+
+// A picture file decoded and converted into the levels of the texture that
+// D3DXCreateTextureFromFileInMemoryEx would make of it, held in memory: the work that
+// needs no device, so it may run on any thread.
+struct PreparedPicture {
+  D3DFORMAT format = D3DFMT_UNKNOWN;  // of the texture
+  std::vector<sw::image::ImageLevel> levels;  // level 0 first, in format
+  D3DXIMAGE_INFO info{};  // the picture's description
+};
+// The first half of D3DXCreateTextureFromFileInMemoryEx (same arguments and failures);
+// thread-safe.
+HRESULT PreparePicture(LPCVOID data, UINT size, UINT width, UINT height, UINT mipLevels,
+                       D3DFORMAT format, DWORD filter, D3DCOLOR colorKey, PreparedPicture* out);
+// The second half, on the device's thread: the texture made and its levels filled.
+HRESULT CreatePreparedTexture(IDirect3DDevice9* device, const PreparedPicture& picture,
+                              DWORD usage, D3DPOOL pool, D3DXIMAGE_INFO* info,
+                              IDirect3DTexture9** texture);
+
+}  // namespace sw::d3dx
+
 // The same from a file; a missing or unreadable file fails with
 // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) (0x80070002).
 HRESULT D3DXCreateTextureFromFileExW(IDirect3DDevice9* device, LPCWSTR path, UINT width,

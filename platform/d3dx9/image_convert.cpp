@@ -159,25 +159,43 @@ void Accumulate(Rgba& acc, const Rgba& s, float w) {
 }
 
 // Scales row by row: each source row is filtered horizontally as it is read, and each
-// output row is filtered vertically from those and handed to `emit`. Only the
-// horizontally scaled picture is held in full.
+// output row is filtered vertically from those and handed to `emit`. A horizontally
+// scaled row is made when the first output row needs it and let go after the last one
+// that does, so only the few rows under the vertical filter are held at a time.
 template <class ReadRow, class EmitRow>
 void ScaleRows(UINT sw, UINT sh, UINT dw, UINT dh, ReadRow read, EmitRow emit) {
   const auto tx = Taps(sw, dw), ty = Taps(sh, dh);
-  std::vector<Rgba> wide(size_t{dw} * sh), row(sw), out(dw);
-  for (UINT y = 0; y < sh; ++y) {
-    read(y, row.data());
-    Rgba* dst = &wide[size_t{y} * dw];
-    for (UINT x = 0; x < dw; ++x)
-      for (const Tap& t : tx[x]) Accumulate(dst[x], row[t.index], t.weight);
-  }
+  std::vector<UINT> lastUse(sh, 0);
+  for (UINT y = 0; y < dh; ++y)
+    for (const Tap& t : ty[y]) lastUse[t.index] = y;
+  std::vector<std::vector<Rgba>> wide(sh);
+  std::vector<std::vector<Rgba>> spare;  // rows let go, reused for later ones
+  std::vector<Rgba> row(sw), out(dw);
+  auto scaled = [&](UINT sy) -> const Rgba* {
+    std::vector<Rgba>& dst = wide[sy];
+    if (dst.empty()) {
+      if (!spare.empty()) {
+        dst = std::move(spare.back());
+        spare.pop_back();
+        std::fill(dst.begin(), dst.end(), Rgba{});
+      } else {
+        dst.assign(dw, Rgba{});
+      }
+      read(sy, row.data());
+      for (UINT x = 0; x < dw; ++x)
+        for (const Tap& t : tx[x]) Accumulate(dst[x], row[t.index], t.weight);
+    }
+    return dst.data();
+  };
   for (UINT y = 0; y < dh; ++y) {
     std::fill(out.begin(), out.end(), Rgba{});
     for (const Tap& t : ty[y]) {
-      const Rgba* src = &wide[size_t{t.index} * dw];
+      const Rgba* src = scaled(t.index);
       for (UINT x = 0; x < dw; ++x) Accumulate(out[x], src[x], t.weight);
     }
     emit(y, out.data());
+    for (const Tap& t : ty[y])
+      if (lastUse[t.index] == y && !wide[t.index].empty()) spare.push_back(std::move(wide[t.index]));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -174,7 +175,12 @@ std::vector<std::string> ModuleSearchDirectories() {
   }
   const std::string exe = ExecutablePath();
   const size_t slash = exe.find_last_of('/');
-  if (slash != std::string::npos) dirs.push_back(slash == 0 ? "/" : exe.substr(0, slash));
+  if (slash != std::string::npos) {
+    const std::string programDir = slash == 0 ? "/" : exe.substr(0, slash);
+    dirs.push_back(programDir);
+    // An installed tree keeps its data beside the program directory, wherever it was put.
+    dirs.push_back((std::filesystem::path(programDir) / SW_DATA_DIR_FROM_PROGRAM_DIR).lexically_normal().string());
+  }
   dirs.push_back(SW_INSTALLED_DATA_DIR);
   return dirs;
 }

@@ -43,7 +43,9 @@ const ResourceEntry* FindModuleResource(HMODULE module, LPCWSTR type, WORD id);
 // The lower-case archive file stem a module name resolves to ("common_res.dll" ->
 // "common_res"), or nothing for a name that can name no module.
 std::optional<std::string> ModuleArchiveStem(LPCWSTR name);
-// The directories searched for module archives, in order.
+// The directories searched for module archives, in order: those of SCENEWEAVER_MODULES,
+// the program's own directory, the data directory beside the program's tree (an installed
+// tree, wherever it is), the configured data directory.
 std::vector<std::string> ModuleSearchDirectories();
 // Test hook: forgets which modules were loaded, so the next LoadLibraryW searches
 // again. Handles given out before stay valid.

@@ -89,6 +89,13 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSA
     *phkResult = NewHandle({true, path, samDesired});
     return ERROR_SUCCESS;
   }
+  // A key that is there opens without a change, so a store that can be read but not
+  // written is still read.
+  if (registry_store::LoadStore().store.KeyExists(path)) {
+    if (lpdwDisposition) *lpdwDisposition = REG_OPENED_EXISTING_KEY;
+    *phkResult = NewHandle({false, path, samDesired});
+    return ERROR_SUCCESS;
+  }
   bool created = false;
   const long result = registry_store::UpdateStore([&](registry_store::Store& store, bool* write) {
     store.EnsureKey(path, &created);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/win32/registry.h"
@@ -19,6 +20,14 @@ namespace registry_store {
 namespace {
 
 std::atomic<WriteFunction> g_write{nullptr};
+
+thread_local std::optional<StoreFailure> t_failure;
+
+// Notes why a change of the store file at path failed; gives the change's error code.
+long Failed(const std::string& path, long error, const std::string& reason) {
+  t_failure = StoreFailure{path, reason};
+  return error;
+}
 
 // Closes a descriptor when leaving scope.
 class Fd {
@@ -144,19 +153,21 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 // Writes text as the new store file: temporary file, fsync, rename, fsync the folder.
+// On failure errno tells why.
 long Save(int dirFd, const std::string& text) {
   static std::atomic<unsigned> counter{0};
   const std::string temp = std::string(kFileName) + ".tmp." + std::to_string(::getpid()) + "." +
                            std::to_string(counter.fetch_add(1));
   Fd fd(::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd.get() < 0) return ErrorFromErrno(errno);
-  long error = ERROR_SUCCESS;
-  if (!WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0) error = ErrorFromErrno(errno);
-  if (::close(fd.release()) != 0 && error == ERROR_SUCCESS) error = ErrorFromErrno(errno);
-  if (error == ERROR_SUCCESS && ::renameat(dirFd, temp.c_str(), dirFd, kFileName) != 0) error = ErrorFromErrno(errno);
-  if (error != ERROR_SUCCESS) {
+  int failure = 0;  // errno of the first step that failed
+  if (!WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0) failure = errno;
+  if (::close(fd.release()) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && ::renameat(dirFd, temp.c_str(), dirFd, kFileName) != 0) failure = errno;
+  if (failure != 0) {
     ::unlinkat(dirFd, temp.c_str(), 0);
-    return error;
+    errno = failure;  // the caller reports it
+    return ErrorFromErrno(failure);
   }
   ::fsync(dirFd);
   return ERROR_SUCCESS;
@@ -185,15 +196,20 @@ Loaded LoadStore() {
 
 long UpdateStore(const std::function<long(Store& store, bool* write)>& change) {
   auto dir = StoreDirectory();
-  if (!dir) return ERROR_ACCESS_DENIED;
-  if (!MakeDirectories(*dir)) return ErrorFromErrno(errno);
+  if (!dir) return Failed(kFileName, ERROR_ACCESS_DENIED, "no home folder was found");
+  const std::string path = *dir + "/" + kFileName;
+  const auto failedWithErrno = [&path] {
+    const int e = errno;
+    return Failed(path, ErrorFromErrno(e), std::strerror(e));
+  };
+  if (!MakeDirectories(*dir)) return failedWithErrno();
   Fd dirFd(::open(dir->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.get() < 0) return ErrorFromErrno(errno);
+  if (dirFd.get() < 0) return failedWithErrno();
   const std::string lockName = std::string(kFileName) + ".lock";
   Fd lock(::openat(dirFd.get(), lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (lock.get() < 0) return ErrorFromErrno(errno);
+  if (lock.get() < 0) return failedWithErrno();
   while (::flock(lock.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return ErrorFromErrno(errno);
+    if (errno != EINTR) return failedWithErrno();
   }
 
   Loaded loaded = Load(*dir);
@@ -201,12 +217,17 @@ long UpdateStore(const std::function<long(Store& store, bool* write)>& change) {
   const long result = change(loaded.store, &write);
   if (result != ERROR_SUCCESS || !write) return result;
   const std::string text = Serialize(loaded.store);
-  if (text.size() > kMaxFileBytes) return ERROR_NOT_ENOUGH_MEMORY;
+  if (text.size() > kMaxFileBytes) return Failed(path, ERROR_NOT_ENOUGH_MEMORY, "the settings would exceed 1 MiB");
   if (loaded.state == FileState::kDamaged) {
-    if (long error = SetAside(dirFd.get()); error != ERROR_SUCCESS) return error;
+    if (long error = SetAside(dirFd.get()); error != ERROR_SUCCESS) return Failed(path, error, std::strerror(errno));
   }
-  return Save(dirFd.get(), text);
+  if (long error = Save(dirFd.get(), text); error != ERROR_SUCCESS) return Failed(path, error, std::strerror(errno));
+  return ERROR_SUCCESS;
 }  // the lock is released when its descriptor closes
+
+std::optional<StoreFailure> LastStoreFailure() { return t_failure; }
+
+void ClearStoreFailure() { t_failure.reset(); }
 
 void SetStoreWriteForTesting(WriteFunction write) { g_write.store(write); }
 

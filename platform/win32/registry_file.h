@@ -41,6 +41,16 @@ Loaded LoadStore();
 // the failure to lock, set aside or save (then the file on disk is as it was).
 long UpdateStore(const std::function<long(Store& store, bool* write)>& change);
 
+// Why a change of the store failed: the store file's path and the system's reason.
+struct StoreFailure {
+  std::string path;
+  std::string reason;
+};
+// The failure of the latest change on this thread that failed to lock, set aside or save
+// since ClearStoreFailure; nothing when none failed.
+std::optional<StoreFailure> LastStoreFailure();
+void ClearStoreFailure();
+
 // Replaces the write(2) used to save the store (tests inject failures); null restores it.
 using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
 void SetStoreWriteForTesting(WriteFunction write);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -74,8 +75,30 @@ static void PinGlDriverModules() {
 }
 #endif
 
+namespace {
+
+// Drivers that draw where nobody can see it. SDL falls back to one when no display can be
+// reached; they are used only when SDL_VIDEODRIVER names them.
+bool IsHeadlessDriver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+bool DriverAskedFor(std::string_view driver) {
+  const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the variable of that name
+  std::string_view list = wanted ? wanted : "";
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    if (list.substr(0, comma) == driver) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
 bool EnsureSdlVideo() {
+  static bool noDisplay = false;
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  if (noDisplay) return false;
 #if defined(__SANITIZE_ADDRESS__)
   PinGlDriverModules();
 #endif
@@ -83,6 +106,15 @@ bool EnsureSdlVideo() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "video could not start: %s\n", SDL_GetError());
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && IsHeadlessDriver(driver) && !DriverAskedFor(driver)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    noDisplay = true;
+    std::fprintf(stderr,
+                 "no display: DISPLAY and WAYLAND_DISPLAY lead to none (SDL_VIDEODRIVER=offscreen draws "
+                 "without one)\n");
     return false;
   }
   return true;

@@ -18,5 +18,7 @@ void ForgetSdlWindow(SDL_Window* window);
 
 // Starts SDL's video and events once for the process, with SDL's own signal handlers
 // off (our layer turns SIGTERM, SIGINT and SIGHUP into window messages). Every user of
-// SDL video calls this instead of SDL_Init. False when no video driver could start.
+// SDL video calls this instead of SDL_Init. False when no video driver could start, and
+// when only a headless driver (offscreen, dummy) could that SDL_VIDEODRIVER does not name:
+// then there is no display, which is said once on standard error.
 bool EnsureSdlVideo();

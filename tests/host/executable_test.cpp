@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
@@ -52,25 +54,34 @@ Picture ReadPng(const fs::path& path) {
   return out;
 }
 
-// Starts a program with extra environment entries; returns its pid.
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+// Starts a program with extra environment entries ("NAME=value" sets, a bare "NAME"
+// removes), its standard error into errorFile when one is named; returns its pid.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::string& errorFile = {}) {
+  const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
   std::vector<std::string> all;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     bool replaced = false;
     for (const std::string& x : env)
-      if (entry.substr(0, entry.find('=') + 1) == x.substr(0, x.find('=') + 1)) replaced = true;
+      if (nameOf(entry) == nameOf(x)) replaced = true;
     if (!replaced) all.push_back(entry);
   }
-  all.insert(all.end(), env.begin(), env.end());
+  for (const std::string& x : env)
+    if (x.find('=') != std::string::npos) all.push_back(x);
   std::vector<char*> argv, envp;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!errorFile.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  return pid;
+  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? -1 : pid;
 }
 
 // Waits up to `seconds` for the process; its exit status, or -1 after killing it.
@@ -87,6 +98,29 @@ int WaitFor(pid_t pid, double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
+
+// Ends a spawned saver that a failed assertion would otherwise leave running.
+class ChildGuard {
+ public:
+  explicit ChildGuard(pid_t pid) : pid_(pid) {}
+  ChildGuard(const ChildGuard&) = delete;
+  ChildGuard& operator=(const ChildGuard&) = delete;
+  ~ChildGuard() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  // Waits for the child as WaitFor does; afterwards there is nothing left to end.
+  int Wait(double seconds) {
+    const int status = WaitFor(pid_, seconds);
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_;
+};
 
 int RunSaver(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   std::vector<std::string> all{Saver().string()};
@@ -157,18 +191,21 @@ TEST(SaverExecutable, TerminationSignalEndsARunningSaverCleanly) {
     const pid_t pid = Spawn({Saver().string(), mode},
                             {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_CAPTURE=" + out.path().string()});
     ASSERT_GT(pid, 0);
+    ChildGuard child(pid);
     const fs::path second = out.path() / "unit0-00001.png";
     for (int i = 0; i < 1000 && !fs::exists(second); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(fs::exists(second)) << mode;
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitFor(pid, 30), 0) << mode;
+    EXPECT_EQ(child.Wait(30), 0) << mode;
   }
 }
 
 TEST(SaverExecutable, SettingsAndNoActionModesEndAtOnce) {
   EXPECT_EQ(RunSaver({"/r"}, {"SDL_VIDEODRIVER=offscreen"}), 0);
-  EXPECT_EQ(RunSaver({}, {"SDL_VIDEODRIVER=offscreen"}), 0);
+  EXPECT_EQ(RunSaver({}, {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_DIALOGS=106:2"}), 0);
+  // No display to show the settings dialog on: that is a failure.
+  EXPECT_EQ(RunSaver({}, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "WAYLAND_DISPLAY", "SCENEWEAVER_DIALOGS"}), 1);
 }
 
 TEST(SaverExecutable, PreviewWithoutAParentShowsTheErrorAndEnds) {
@@ -176,8 +213,115 @@ TEST(SaverExecutable, PreviewWithoutAParentShowsTheErrorAndEnds) {
   const fs::path log = out.path() / "boxes.log";
   EXPECT_EQ(RunSaver({"/p", "99999999999999"},
                      {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_MESSAGEBOX_LOG=" + log.string()}),
-            0);
+            1);
   EXPECT_TRUE(fs::exists(log));
+}
+
+// Runs that end on an error tell launchers and scripts so by their exit status, after
+// the message box or the error display; a run that ends by its frame limit succeeds.
+TEST(SaverExecutable, RunsThatEndOnAnErrorExitWithAFailingStatus) {
+  TempDir out{"sw-host-"};
+  fs::create_directories(out.path() / "res" / "DDS");
+  std::ofstream(out.path() / "res" / "DDS" / "107", std::ios::binary).flush();  // an empty scene
+  struct Case {
+    const char* name;
+    std::vector<std::string> args, env;
+    int status;
+  };
+  const std::string boxes = "SCENEWEAVER_MESSAGEBOX_LOG=" + (out.path() / "boxes.log").string();
+  const Case cases[] = {
+      {"preview into a window that does not exist", {"/p", "4242"}, {boxes}, 1},
+      {"preview without a window", {"/p"}, {boxes}, 1},
+      {"no usable monitor", {"/s"}, {"SCENEWEAVER_DISPLAYS=320x200+0+0", "SCENEWEAVER_FRAMES=3"}, 1},
+      {"a scene that cannot be loaded",
+       {"/t"},
+       {"SCENEWEAVER_RESOURCES=" + (out.path() / "res").string(), "SCENEWEAVER_FRAMES=5"},
+       1},
+      {"a run that ends by its frame limit", {"/t"}, {"SCENEWEAVER_FRAMES=3"}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> env{"SDL_VIDEODRIVER=offscreen"};
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    EXPECT_EQ(RunSaver(c.args, env), c.status) << c.name;
+  }
+}
+
+// With no display the saver modes do not draw frames nobody sees: they say so and fail.
+// Only an explicitly named headless driver draws without a display.
+TEST(SaverExecutable, SaverModesWithoutADisplaySaySoAndFail) {
+  for (const char* mode : {"/s", "/t"}) {
+    TempDir out{"sw-host-"};
+    const fs::path errors = out.path() / "stderr.txt";
+    // The frame limit only ends a run that wrongly draws.
+    const pid_t pid = Spawn({Saver().string(), mode},
+                            {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SCENEWEAVER_FRAMES=30",
+                             "SCENEWEAVER_CAPTURE=" + out.path().string()},
+                            errors.string());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitFor(pid, 60), 1) << mode;
+    std::ifstream in(errors);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("no display"), std::string::npos) << mode << ": " << text;
+    EXPECT_FALSE(fs::exists(out.path() / "unit0-00000.png")) << mode;
+  }
+}
+
+// Seconds of 44.1 kHz 16-bit stereo sound in a raw file.
+double RawSeconds(const fs::path& path) {
+  std::error_code error;
+  const auto bytes = fs::file_size(path, error);
+  return error ? 0 : static_cast<double>(bytes) / (44100 * 2 * 2);
+}
+
+// The music goes on through a lost device and its reset: a run that loses its device
+// early plays about as much music for its running time as one that does not. Both run
+// side by side, their music through a real playbin into a raw file that fills at the
+// pace of playing (appended to, so that a change of music file does not start it anew).
+TEST(SaverExecutable, MusicPlaysOnAfterTheDeviceIsLostAndReset) {
+  TempDir out{"sw-host-"};
+  TempDir plainRuntime{"sw-run-"}, lostRuntime{"sw-run-"};
+  const auto start = [&](const fs::path& raw, const TempDir& runtime, const char* lost) {
+    std::vector<std::string> env{
+        "SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_FRAMES=100", "XDG_RUNTIME_DIR=" + runtime.path().string(),
+        "SCENEWEAVER_AUDIO_SINK=audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! "
+        "filesink sync=true append=true location=" +
+            raw.string()};
+    if (lost) env.push_back(std::string("SCENEWEAVER_DEVICE_LOST=") + lost);
+    return Spawn({Saver().string(), "/t"}, env);
+  };
+  const fs::path plainRaw = out.path() / "plain.raw", lostRaw = out.path() / "lost.raw";
+  const auto began = std::chrono::steady_clock::now();
+  const pid_t plain = start(plainRaw, plainRuntime, nullptr);
+  const pid_t lost = start(lostRaw, lostRuntime, "15:5");
+  ASSERT_GT(plain, 0);
+  ASSERT_GT(lost, 0);
+  // Each run's own length: a busy machine may slow one more than the other.
+  double plainRun = 0, lostRun = 0;
+  for (int left = 2; left > 0;) {
+    if (std::chrono::steady_clock::now() - began > std::chrono::seconds(300)) {
+      for (pid_t pid : {plain, lost}) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+      FAIL() << "the runs did not end";
+    }
+    for (auto [pid, seconds] : {std::pair{plain, &plainRun}, std::pair{lost, &lostRun}}) {
+      int status = 0;
+      if (*seconds == 0 && waitpid(pid, &status, WNOHANG) == pid) {
+        *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        --left;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GT(plainRun, 0);
+  ASSERT_GT(lostRun, 0);
+  const double plainSeconds = RawSeconds(plainRaw), lostSeconds = RawSeconds(lostRaw);
+  ASSERT_GT(plainSeconds, 1.0) << "too little music to compare";
+  EXPECT_GT(lostSeconds / lostRun, 0.7 * plainSeconds / plainRun)
+      << lostSeconds << " s of music in a run of " << lostRun << " s with a device loss, " << plainSeconds
+      << " s in " << plainRun << " s without";
 }
 
 // Inside a virtual X server: a parent window of ours, the saver's preview in it until
@@ -202,24 +346,72 @@ TEST(SaverExecutable, PreviewRunsInsideItsParentUntilTheParentIsDestroyed) {
   const pid_t saver = Spawn({Saver().string(), "/p", std::to_string(parent)},
                             {"SDL_VIDEODRIVER=x11", "SCENEWEAVER_CAPTURE=" + out.path().string()});
   ASSERT_GT(saver, 0);
+  ChildGuard child(saver);
   // Wait for a few frames, then take the parent away.
   const fs::path third = out.path() / "unit0-00002.png";
   for (int i = 0; i < 1000 && !fs::exists(third); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(fs::exists(third));
   XDestroyWindow(display, parent);
   XSync(display, False);
-  EXPECT_EQ(WaitFor(saver, 30), 0);
+  EXPECT_EQ(child.Wait(30), 0);
   XCloseDisplay(display);
 
   // A parent that does not exist on this server: the error is shown and the run ends.
   const fs::path boxes = out.path() / "boxes.log";
-  EXPECT_EQ(RunSaver({"/p", "123456789"}, {"SDL_VIDEODRIVER=x11", "SCENEWEAVER_MESSAGEBOX_LOG=" + boxes.string()}), 0);
+  EXPECT_EQ(RunSaver({"/p", "123456789"}, {"SDL_VIDEODRIVER=x11", "SCENEWEAVER_MESSAGEBOX_LOG=" + boxes.string()}), 1);
   EXPECT_TRUE(fs::exists(boxes));
 
   const Picture p = ReadPng(out.path() / "unit0-00000.png");
   EXPECT_EQ(p.width, 320u);
   EXPECT_EQ(p.height, 240u);
   ExpectSplash(p);
+}
+
+}  // namespace
+
+namespace {
+
+// The last frame of a short test-mode run of the executable at exe, deterministic by its
+// fixed clock step.
+Picture LastFrameOf(const fs::path& exe, const fs::path& capture) {
+  constexpr int kFrames = 24;
+  const pid_t pid = Spawn({exe.string(), "/t"}, {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_MODULES",
+                                                 "SCENEWEAVER_FRAMES=" + std::to_string(kFrames),
+                                                 "SCENEWEAVER_CLOCK_STEP=0.25", "SCENEWEAVER_AUDIO_SINK=fakesink",
+                                                 "SCENEWEAVER_CAPTURE=" + capture.string()});
+  if (pid < 0 || WaitFor(pid, 120) != 0) return Picture{};
+  return ReadPng(capture / ("unit0-000" + std::to_string(kFrames - 1) + ".png"));
+}
+
+// Installed into a prefix of its own and moved elsewhere, the program finds the resource
+// module installed with it: it draws what the build's program draws, and something else
+// once that module is taken away.
+TEST(InstalledSaver, ACopyInstalledAndMovedAnywhereFindsItsResourceModule) {
+  TempDir out{"sw-install-"};
+  const fs::path prefix = out.path() / "prefix";
+  const pid_t install = Spawn({"cmake", "--install", SW_BINARY_DIR, "--prefix", prefix.string()}, {},
+                              (out.path() / "install.log").string());
+  ASSERT_GT(install, 0);
+  ASSERT_EQ(WaitFor(install, 120), 0);
+  const fs::path moved = out.path() / "moved" / "elsewhere";
+  fs::create_directories(moved.parent_path());
+  fs::rename(prefix, moved);
+  const fs::path exe = moved / "bin" / "emberleaf";
+  ASSERT_TRUE(fs::exists(exe));
+  ASSERT_TRUE(fs::exists(moved / "share" / "sceneweaver" / "common_res.swmod"));
+
+  fs::create_directories(out.path() / "built");
+  fs::create_directories(out.path() / "installed");
+  fs::create_directories(out.path() / "without");
+  const Picture built = LastFrameOf(Saver(), out.path() / "built");
+  const Picture installed = LastFrameOf(exe, out.path() / "installed");
+  fs::rename(moved / "share", moved / "share.away");
+  const Picture without = LastFrameOf(exe, out.path() / "without");
+  ASSERT_FALSE(built.rgb.empty());
+  ASSERT_FALSE(installed.rgb.empty());
+  ASSERT_FALSE(without.rgb.empty());
+  EXPECT_TRUE(installed.rgb == built.rgb) << "the installed program draws otherwise than the built one";
+  EXPECT_FALSE(without.rgb == built.rgb) << "the frame does not show whether the module was found";
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(Startup, SettingsModeShowsAStartupFailureInsteadOfTheDialog) {
   StartupSaver saver(&log);
   EXPECT_EQ(saver.Create(nullptr), S_OK);
   EXPECT_EQ(saver.errorCode, D3DAPPERR_NODIRECT3D);
-  EXPECT_EQ(saver.Run(), 0);
+  EXPECT_EQ(saver.Run(), 1);  // a run that ends on an error fails
   EXPECT_FALSE(saver.dialogShown);
   EXPECT_EQ(boxes, std::vector<std::string>{
                        "Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX."});

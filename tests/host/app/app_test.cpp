@@ -33,7 +33,9 @@ struct FrameRecord {
   bool error;
   LONG primaryVolume;   // 1 when there is no primary buffer
   LONG musicVolume;     // 1 when there is no music graph
+  bool musicRunning;    // the music graph exists and runs
   DWORD centre, corner; // back-buffer pixels (0xAARRGGBB)
+  bool musicGraph = false;  // the music graph exists
 };
 
 class ObservedApp : public CMoireScreensaver {
@@ -41,9 +43,13 @@ class ObservedApp : public CMoireScreensaver {
   HRESULT RenderFrame() override {
     CMoireScreensaver::RenderFrame();
     FrameRecord r{static_cast<int>(currentState - &states[0]), currentState->loaded, currentState->splashShown,
-                  errorMode, 1, 1, 0, 0};
+                  errorMode, 1, 1, false, 0, 0};
     if (PrimarySoundBuffer) PrimarySoundBuffer->GetVolume(&r.primaryVolume);
     if (MusicGraph.audio) MusicGraph.audio->get_Volume(&r.musicVolume);
+    OAFilterState state = State_Stopped;
+    r.musicRunning = MusicGraph.control && SUCCEEDED(MusicGraph.control->GetState(0, &state)) &&
+                     state == State_Running;
+    r.musicGraph = MusicGraph.builder != nullptr;
     IDirect3DSurface9* back = nullptr;
     if (device && SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back) {
       UINT w = 0, h = 0;
@@ -139,6 +145,19 @@ TEST_F(AppRun, EveryUnitShowsTheSplashThenLoadsOnItsSecondFrameThenPlays) {
   EXPECT_EQ(app().states[2].scene, nullptr);
 }
 
+// The splash is drawn and presented before the media framework starts; the music graph
+// is there for the loading frame, which starts the playlist.
+TEST_F(AppRun, TheSplashIsPresentedBeforeTheMusicGraphIsMade) {
+  UseScene("two_slides");
+  Run("/t", 3);
+  ASSERT_FALSE(app().errorMode) << std::hex << app().errorCode;
+  ASSERT_GE(app().frames.size(), 2u);
+  EXPECT_TRUE(app().frames[0].splashShown && !app().frames[0].loaded);
+  EXPECT_FALSE(app().frames[0].musicGraph);
+  EXPECT_TRUE(app().frames[1].loaded);
+  EXPECT_TRUE(app().frames[1].musicGraph);
+}
+
 // The end of a music file reaches the state of the unit made current last; other event
 // codes step nothing. The embedded scene has a playlist of several files.
 TEST_F(AppRun, TheEndOfAMusicFileStepsOnlyTheLastUnitsPlaylist) {
@@ -195,8 +214,10 @@ TEST_F(AppRun, AResetInTestModeKeepsTheShowGoingAndTheUsersVolume) {
   const FrameRecord& last = app().frames.back();
   EXPECT_TRUE(last.loaded);
   EXPECT_EQ(last.primaryVolume, -3000);
-  EXPECT_EQ(last.musicVolume, 1);  // the graph is gone for the rest of the run
+  // The music survives the reset: the same graph, at the user's volume, still playing.
+  EXPECT_EQ(last.musicVolume, -2400);
   EXPECT_EQ(app().frames[1].musicVolume, -2400);
+  EXPECT_TRUE(last.musicRunning);
   // The frames after the reset are still drawn: the scene shows something.
   EXPECT_FALSE(IsBlack(last.centre) && IsBlack(last.corner));
 }

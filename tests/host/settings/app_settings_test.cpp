@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -12,7 +14,10 @@
 #include "host/OpenUrlInBrowser.h"
 #include "host/SettingsDialogs.h"
 #include "platform/ui/dialog_fake.h"
+#include "platform/win32/registry_file.h"
+#include "platform/win32/text.h"
 #include "tests/host/settings/settings_fixture.h"
+#include "tests/support/unprivileged.h"
 
 namespace settings_test {
 namespace {
@@ -177,6 +182,94 @@ TEST_F(AppSettingsDialog, CancelDropsTheDisplayEditsAndThePicture) {
   EXPECT_EQ(GetDword(ScreenKey(1), u"Width"), 640u);
   EXPECT_FALSE(GetValue(kKey, kPicPosValue));
   EXPECT_EQ(GetPicturePosition(), 2);
+}
+
+// The settings as stored in a folder the user may read but not write: the dialog shows
+// them (Fit, volume 30), as a store that can be written would.
+TEST_F(AppSettingsDialog, AStoreThatCannotBeWrittenIsStillShown) {
+  SetDword(kKey, kPicPosValue, 1);
+  SetDword(kKey, kSoundVolumeValue, 30);
+  namespace fs = std::filesystem;
+  constexpr auto kReadable = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(root_, kReadable | fs::perms::owner_write);
+  fs::permissions(root_ + "/sceneweaver", kReadable);
+  for (const auto& entry : fs::directory_iterator(root_ + "/sceneweaver"))
+    fs::permissions(entry.path(), fs::perms::others_read, fs::perm_options::add);
+  const int result = RunUnprivileged([&] {
+    int position = -1, volumePos = -1;
+    fakes.Script(106, [&](FakeDialogView& v) {
+      position = v.ComboSelection(1023);
+      v.Click(1007);
+      v.Click(2);
+    });
+    fakes.Script(2214, [&](FakeDialogView& v) {
+      volumePos = v.TrackbarPos(1021);
+      v.Click(2);
+    });
+    dialogs.ShowSettingsDialog();
+    return (position == 1 ? 0 : 1) | (volumePos == 70 ? 0 : 2);
+  });
+  fs::permissions(root_ + "/sceneweaver", fs::perms::owner_all);
+  EXPECT_EQ(result, 0) << "1: the picture position, 2: the volume was not the stored one";
+}
+
+ssize_t FailingWrite(int, const void*, std::size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+
+// OK in either dialog with a store that cannot be saved: one message box, owned by the
+// dialog, names the file and the reason; the file stays as it was.
+TEST_F(AppSettingsDialog, ASaveThatFailsIsReportedOnceAndKeepsTheStoredFile) {
+  saver.AddMonitor();
+  SetDword(kKey, kPicPosValue, 1);
+  const std::string file = root_ + "/sceneweaver/settings.conf";
+  std::vector<MessageBoxRecord> boxes;
+  SetMessageBoxRecorder([&](const MessageBoxRecord& box) {
+    boxes.push_back(box);
+    return IDOK;
+  });
+  registry_store::SetStoreWriteForTesting(FailingWrite);
+  const std::string before = [&] {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }();
+  HWND settingsDialog = nullptr;
+  fakes.Script(106, [&](FakeDialogView& v) {
+    v.Click(1007);
+    v.SelectComboItem(1023, 0);
+    v.Click(1);
+  });
+  fakes.Script(2214, [&](FakeDialogView& v) {
+    settingsDialog = v.owner();
+    v.MoveTrackbar(1021, 50);
+    v.Click(1);
+  });
+  EXPECT_FALSE(dialogs.saveFailed());
+  dialogs.ShowSettingsDialog();
+  registry_store::SetStoreWriteForTesting(nullptr);
+  SetMessageBoxRecorder(nullptr);
+
+  EXPECT_TRUE(dialogs.saveFailed());
+  ASSERT_EQ(boxes.size(), 2u);
+  // The sound dialog's box first, over it; then the settings dialog's.
+  EXPECT_NE(boxes[0].owner, nullptr);
+  EXPECT_NE(boxes[0].owner, settingsDialog);
+  EXPECT_EQ(boxes[1].owner, settingsDialog);
+  for (const MessageBoxRecord& box : boxes) {
+    EXPECT_NE(box.text.find(Utf8ToUtf16(file + ": " + std::strerror(ENOSPC))), std::u16string::npos)
+        << Utf16ToUtf8(box.text);
+    EXPECT_EQ(box.type & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(box.caption, u"Vivarell");
+  }
+  std::ifstream in(file);
+  std::stringstream after;
+  after << in.rdbuf();
+  EXPECT_EQ(after.str(), before);
+  EXPECT_EQ(GetDword(kKey, kPicPosValue), 1u);
 }
 
 TEST(BrowserCommand, TheAddressTakesTheQuotedPlaceholderOrFollowsTheCommand) {

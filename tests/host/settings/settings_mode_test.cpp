@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,103 @@ TEST_F(SettingsMode, CancelEndsTheRunAfterTheDisplayValuesWereWritten) {
 TEST_F(SettingsMode, OkStoresTheChosenPicturePosition) {
   ASSERT_EQ(RunSettingsMode(config_, "106:1023=0,1"), 0);
   EXPECT_NE(StoreText(config_).find("\"\\\"PicPos\\\"\" = dword:00000000"), std::string::npos) << StoreText(config_);
+}
+
+// Runs `emberleaf /c` without a display, its dialogs worked by the script and its message
+// boxes logged to boxes; when the tests run as root it runs as "nobody", whom file
+// permissions bind. The exit status, or -1 when it had to be killed.
+int RunScriptedSettingsMode(const fs::path& configHome, const std::string& script, const fs::path& boxes) {
+  const fs::path saver = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" / "emberleaf";
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("SCENEWEAVER_DIALOGS=", 0) == 0 ||
+        entry.rfind("SCENEWEAVER_MESSAGEBOX_LOG=", 0) == 0 || entry.rfind("SDL_VIDEODRIVER=", 0) == 0)
+      continue;
+    env.push_back(entry);
+  }
+  env.push_back("XDG_CONFIG_HOME=" + configHome.string());
+  env.push_back("SCENEWEAVER_DIALOGS=" + script);
+  env.push_back("SCENEWEAVER_MESSAGEBOX_LOG=" + boxes.string());
+  env.push_back("SDL_VIDEODRIVER=offscreen");
+  std::vector<std::string> args;
+  if (geteuid() == 0) args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  args.push_back(saver.string());
+  args.push_back("/c");
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -2;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A store the user may read but not write: its folder is not writable, or the config
+// home is a file. OK in the settings dialog then tells which file could not be saved and
+// why, ends the run with a failing status, and leaves what was stored as it was.
+TEST(SettingsModeStore, ASaveThatFailsIsReportedAndKeepsTheStoredFile) {
+  struct Case {
+    const char* name;
+    bool configHomeIsAFile;
+    const char* reason;
+  };
+  const Case cases[] = {{"read-only folder", false, "Permission denied"}, {"config home is a file", true, "Not a directory"}};
+  for (const Case& c : cases) {
+    char tmpl[] = "/tmp/sw_settings_store_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path root = tmpl;
+    constexpr auto kReadable = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(root, kReadable | fs::perms::owner_write);
+    fs::path configHome = root / "config";
+    fs::path kept;
+    std::string keptText;
+    if (c.configHomeIsAFile) {
+      kept = configHome;
+      keptText = "not a folder\n";
+      std::ofstream(kept) << keptText;
+    } else {
+      fs::create_directories(configHome / "sceneweaver");
+      kept = configHome / "sceneweaver" / "settings.conf";
+      keptText = "[\"Software\\\\Quillmere\\\\Sceneweaver\\\\Screensaver\"]\n\"\\\"PicPos\\\"\" = dword:00000001\n";
+      std::ofstream(kept) << keptText;
+      fs::permissions(configHome, kReadable | fs::perms::owner_write);
+      fs::permissions(configHome / "sceneweaver", kReadable);
+      fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+    }
+    const fs::path boxes = root / "boxes.log";
+    std::ofstream(boxes).flush();
+    fs::permissions(boxes, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+
+    EXPECT_EQ(RunScriptedSettingsMode(configHome, "106:1023=0,1", boxes), 1) << c.name;
+    const std::string log = ReadFile(boxes);
+    const std::string file = (configHome / "sceneweaver" / "settings.conf").string();
+    EXPECT_NE(log.find(file + ": " + c.reason), std::string::npos) << c.name << ": " << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.name << ": one box for one OK: " << log;
+    EXPECT_EQ(ReadFile(kept), keptText) << c.name;
+    if (!c.configHomeIsAFile) fs::permissions(configHome / "sceneweaver", fs::perms::owner_all);
+    fs::remove_all(root);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/registry_file.h"
 #include "platform/win32/text.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -319,11 +321,56 @@ TEST_F(Registry, OversizedValueIsRefused) {
 TEST_F(Registry, UnusableConfigHomeGivesErrorsNotCrashes) {
   std::ofstream(root_ + "/blocker") << "a file where the folder should be";
   setenv("XDG_CONFIG_HOME", (root_ + "/blocker").c_str(), 1);
+  registry_store::ClearStoreFailure();
   HKEY key = nullptr;
   EXPECT_NE(RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(key, nullptr);
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kAppKey, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  // Why it failed, for the user: the file and the system's reason.
+  const auto failure = registry_store::LastStoreFailure();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->path, root_ + "/blocker/sceneweaver/settings.conf");
+  EXPECT_EQ(failure->reason, std::strerror(ENOTDIR));
+  EXPECT_EQ(ReadAll(root_ + "/blocker"), "a file where the folder should be");
+}
+
+TEST_F(Registry, AStoreInAFolderThatCannotBeWrittenIsReadAndAChangeFailsWithTheReason) {
+  HKEY key = Create();
+  ASSERT_EQ(SetDword(key, u"\"PicPos\"", 1), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string before = ReadAll(file_);
+  namespace fs = std::filesystem;
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::others_read);
+  const std::string file = file_;
+  const int result = RunUnprivileged([&file] {
+    HKEY k = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, &disposition) !=
+        ERROR_SUCCESS)
+      return 1;
+    if (disposition != REG_OPENED_EXISTING_KEY) return 2;
+    DWORD value = 0, size = 4, type = 0;
+    if (RegQueryValueExW(k, u"\"PicPos\"", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
+        value != 1)
+      return 3;
+    registry_store::ClearStoreFailure();
+    if (SetDword(k, u"\"PicPos\"", 2) != ERROR_ACCESS_DENIED) return 4;
+    const auto failure = registry_store::LastStoreFailure();
+    if (!failure || failure->path != file || failure->reason != std::strerror(EACCES)) return 5;
+    RegCloseKey(k);
+    return 0;
+  });
+  fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_EQ(result, 0) << "1: not opened, 2: not as existing, 3: value not read, 4: change not refused, "
+                          "5: no reason given";
+  EXPECT_EQ(ReadAll(file_), before);
 }
 
 TEST_F(Registry, ClassesRootHoldsOnlyTheBrowserCommandReadOnly) {

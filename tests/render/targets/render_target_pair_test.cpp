@@ -188,4 +188,50 @@ TEST_F(TargetPairTest, PairWithoutTargetsLeavesTheDeviceAlone) {
   EXPECT_EQ(Rgb(px[0]), 0x123456u);
 }
 
+TEST_F(TargetPairTest, TakingTargetsMovesThemClearedAndKeepsEachIndex) {
+  RenderTargetPair from;
+  from.Create(kW, kH);
+  IDirect3DTexture9* const t0 = from.targets[0];
+  IDirect3DTexture9* const t1 = from.targets[1];
+  const ULONG r0 = Refs(t0), r1 = Refs(t1);
+  // Both targets drawn into, as a slide leaves them.
+  from.SaveTarget(from.current);
+  Pass(picture_, -1);
+  from.Flip();
+  Pass(picture_, -1);
+  from.RestoreTarget();
+
+  RenderTargetPair to;
+  to.Create(8, 8);
+  to.Flip();
+  dev_->SetRenderTarget(0, BackBuffer());
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1, 0);
+  to.TakeTargets(from);
+  EXPECT_EQ(from.targets[0], nullptr);
+  EXPECT_EQ(from.targets[1], nullptr);
+  EXPECT_EQ(from.current, nullptr);
+  EXPECT_EQ(to.targets[0], t0);
+  EXPECT_EQ(to.targets[1], t1);
+  EXPECT_EQ(to.index, 1);
+  EXPECT_EQ(to.current, t1);
+  EXPECT_EQ(to.width, static_cast<UINT>(kW));
+  EXPECT_EQ(to.height, static_cast<UINT>(kH));
+  EXPECT_TRUE(to.HasTargets(kW, kH));
+  EXPECT_FALSE(to.HasTargets(kW, kH + 1));
+  EXPECT_FALSE(from.HasTargets(kW, kH));
+  // The extra reference of the current target moved from t0 (from's) to t1 (to's).
+  EXPECT_EQ(Refs(t0), r0 - 1);
+  EXPECT_EQ(Refs(t1), r1 + 1);
+  for (IDirect3DTexture9* t : {t0, t1}) {
+    int drawn = 0;
+    for (DWORD p : ReadTexture(t)) drawn += p != 0;
+    EXPECT_EQ(drawn, 0) << "a target taken over starts transparent black";
+  }
+  // The device draws where it did, into the back buffer it had.
+  EXPECT_EQ(RenderTarget(), BackBuffer());
+  EXPECT_EQ(Rgb(Read()[0]), 0x123456u);
+  to.TakeTargets(to);
+  EXPECT_EQ(to.targets[0], t0);
+}
+
 }  // namespace

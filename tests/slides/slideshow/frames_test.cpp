@@ -61,6 +61,43 @@ TEST_F(TwoSlideFrames, DeviceLossKeepsTheShowDrawing) {
   EXPECT_TRUE(Near(Rgb(At(px, 32, 24)), 0xFF0000));
 }
 
+TEST_F(TwoSlideFrames, OnlyTheShownSlideHoldsSceneTargetsWhichPassFromSlideToSlide) {
+  const auto& slides = scene_.slideShow->slides;
+  const RenderTargetPair& first = slides[0]->light->sceneTargets;
+  const RenderTargetPair& second = slides[1]->light->sceneTargets;
+  const auto holds = [](const RenderTargetPair& p) { return p.targets[0] || p.targets[1] || p.current; };
+  Frame(10.0f);
+  IDirect3DTexture9* const made[2] = {first.targets[0], first.targets[1]};
+  ASSERT_NE(made[0], nullptr);
+  ASSERT_NE(made[1], nullptr);
+  EXPECT_FALSE(holds(second));
+
+  // Each switch hands the same two targets on: none is made or let go.
+  Frame(14.1f);
+  EXPECT_FALSE(holds(first));
+  EXPECT_EQ(second.targets[0], made[0]);
+  EXPECT_EQ(second.targets[1], made[1]);
+  Frame(19.2f);
+  EXPECT_EQ(scene_.slideShow->schedule().current(), 0u);
+  EXPECT_FALSE(holds(second));
+  EXPECT_EQ(first.targets[0], made[0]);
+  EXPECT_EQ(first.targets[1], made[1]);
+
+  // Device loss: no slide keeps any; the shown one gets new ones, which pass on again.
+  scene_.slideShow->InvalidateDeviceResources();
+  EXPECT_FALSE(holds(first));
+  EXPECT_FALSE(holds(second));
+  scene_.slideShow->RestoreDeviceResources();
+  EXPECT_TRUE(holds(first));
+  EXPECT_FALSE(holds(second));
+  Frame(24.3f);
+  EXPECT_EQ(scene_.slideShow->schedule().current(), 1u);
+  EXPECT_FALSE(holds(first));
+  EXPECT_TRUE(holds(second));
+  auto px = Frame(26.0f);
+  EXPECT_TRUE(Near(Rgb(At(px, 32, 24)), 0x0000FF));
+}
+
 }  // namespace
 
 namespace {

@@ -66,12 +66,13 @@ TEST(ModuleNames, ResolveToALowerCaseArchiveStem) {
   }
 }
 
-TEST(ModuleNames, SearchEnvironmentThenExecutableThenDataDirectory) {
+TEST(ModuleNames, SearchEnvironmentThenExecutableThenDataBesideItThenDataDirectory) {
   ScopedEnv env("SCENEWEAVER_MODULES", "/first::/second/dir:");
   char exe[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
-  const std::vector<std::string> expected = {"/first", "/second/dir",
-                                             std::filesystem::path(exe).parent_path().string(),
+  const std::filesystem::path programDir = std::filesystem::path(exe).parent_path();
+  const std::vector<std::string> expected = {"/first", "/second/dir", programDir.string(),
+                                             (programDir.parent_path() / "share" / "sceneweaver").string(),
                                              SW_INSTALLED_DATA_DIR};
   EXPECT_EQ(ModuleSearchDirectories(), expected);
 }
