@@ -14,6 +14,7 @@
 #include "platform/d3d9/gl_runtime.h"
 #include "platform/win32/display_layout.h"
 #include "platform/win32/sdl_window.h"
+#include "platform/log.h"
 
 namespace sw::d3d9 {
 
@@ -228,7 +229,7 @@ class GlDirect3D final : public ComObject<IDirect3D9> {
     HWND hwnd = params->hDeviceWindow ? params->hDeviceWindow : focus;
     SDL_Window* window = SdlWindowFromHwnd(hwnd);
     if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
-      std::fprintf(stderr, "Direct3D: CreateDevice needs a window of ours made for OpenGL\n");
+      sw::Log(sw::LogLevel::kError, "Direct3D: CreateDevice needs a window of ours made for OpenGL");
       return D3DERR_INVALIDCALL;
     }
     auto* dev = new GlDevice(runtime_, this, adapter, window, *params, g_deviceCount.load());

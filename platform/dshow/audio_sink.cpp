@@ -1,4 +1,5 @@
 #include "platform/dshow/audio_sink.h"
+#include "platform/log.h"
 
 #include <gst/gst.h>
 
@@ -11,7 +12,7 @@ GstElement* MakeAudioSink() {
     GError* error = nullptr;
     GstElement* bin = gst_parse_bin_from_description(description, TRUE, &error);
     if (bin && !error) return bin;
-    std::fprintf(stderr, "sceneweaver: SCENEWEAVER_AUDIO_SINK \"%s\" unusable (%s); using the default\n",
+    sw::Log(sw::LogLevel::kWarning, "SCENEWEAVER_AUDIO_SINK \"%s\" unusable (%s); using the default",
                  description, error ? error->message : "no element");
     if (error) g_error_free(error);
     if (bin) gst_object_unref(bin);

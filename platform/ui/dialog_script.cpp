@@ -1,4 +1,5 @@
 #include "platform/ui/dialog_script.h"
+#include "platform/log.h"
 
 #include <charconv>
 #include <cstdio>
@@ -48,7 +49,7 @@ void Perform(FakeDialogView& d, const Action& a) {
       break;
   }
   if (!done)
-    std::fprintf(stderr, "dialog %d: control %d cannot take the scripted action\n",
+    sw::Log(sw::LogLevel::kWarning, "dialog %d: control %d cannot take the scripted action",
                  d.Template().id, a.id);
 }
 
@@ -108,7 +109,7 @@ std::unique_ptr<DialogView> MakeScriptedDialogView(const DialogTemplate& dialog,
   std::string error;
   auto scripts = ParseDialogScripts(text, &error);
   if (!scripts) {
-    std::fprintf(stderr, "SCENEWEAVER_DIALOGS: %s; the dialog is closed\n", error.c_str());
+    sw::Log(sw::LogLevel::kError, "SCENEWEAVER_DIALOGS: %s; the dialog is closed", error.c_str());
     scripts.emplace();
   }
   auto it = scripts->find(dialog.id);

@@ -1,4 +1,5 @@
 #include "platform/win32/display_layout.h"
+#include "platform/log.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,7 +90,7 @@ std::optional<std::vector<DisplayRect>> VirtualDisplayLayout() {
     static std::set<std::string> reported;
     std::lock_guard<std::mutex> g(lock);
     if (reported.insert(value).second)
-      std::fprintf(stderr, "SCENEWEAVER_DISPLAYS ignored: %s\n", error.c_str());
+      sw::Log(sw::LogLevel::kWarning, "SCENEWEAVER_DISPLAYS ignored: %s", error.c_str());
   }
   return layout;
 }

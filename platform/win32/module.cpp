@@ -17,6 +17,7 @@
 #include "platform/win32/module_archive.h"
 #include "platform/win32/text.h"
 #include "sceneweaver_paths.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
     std::unique_ptr<Module> module = OpenArchive(*path, &error);
     if (!module) {
       if (s.warned.insert(*path + ": " + error).second)
-        std::fprintf(stderr, "sceneweaver: resource module %s is damaged (%s); treated as missing\n", path->c_str(),
+        sw::Log(sw::LogLevel::kWarning, "resource module %s is damaged (%s); treated as missing", path->c_str(),
                      error.c_str());
       return nullptr;
     }
