@@ -12,6 +12,7 @@
 #include "platform/d3d9/gl_device.h"
 #include "platform/ui/wingdi.h"
 #include "platform/d3d9/gl_runtime.h"
+#include "platform/seams.h"
 #include "platform/win32/display_layout.h"
 #include "platform/win32/sdl_window.h"
 #include "platform/log.h"
@@ -39,7 +40,7 @@ D3DFORMAT FormatOfSdl(Uint32 f) {
 
 std::vector<Adapter> FindAdapters() {
   std::vector<Adapter> out;
-  if (auto layout = VirtualDisplayLayout()) {
+  if (auto layout = sw::seams::Displays()) {
     for (size_t i = 0; i < layout->size(); ++i) {
       const DisplayRect& r = (*layout)[i];
       Adapter a;

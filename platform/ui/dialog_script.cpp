@@ -1,10 +1,12 @@
 #include "platform/ui/dialog_script.h"
-#include "platform/log.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/log.h"
+#include "platform/seams.h"
 
 namespace sw::ui {
 namespace {
@@ -104,10 +106,10 @@ std::optional<std::map<int, FakeDialogView::Script>> ParseDialogScripts(std::str
 
 std::unique_ptr<DialogView> MakeScriptedDialogView(const DialogTemplate& dialog,
                                                    DialogEvents& events) {
-  const char* text = std::getenv("SCENEWEAVER_DIALOGS");
+  const auto text = sw::seams::DialogScript();
   if (!text) return nullptr;
   std::string error;
-  auto scripts = ParseDialogScripts(text, &error);
+  auto scripts = ParseDialogScripts(*text, &error);
   if (!scripts) {
     sw::Log(sw::LogLevel::kError, "SCENEWEAVER_DIALOGS: %s; the dialog is closed", error.c_str());
     scripts.emplace();

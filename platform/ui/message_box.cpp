@@ -9,6 +9,7 @@
 #include "platform/ui/gtk_session.h"
 #include "platform/win32/text.h"
 #include "platform/log.h"
+#include "platform/seams.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   MessageBoxRecord box{owner, text ? std::u16string(text) : std::u16string(),
                        caption ? std::u16string(caption) : std::u16string(u"Error"), type};
   if (Recorder()) return Recorder()(box);
-  if (const char* log = std::getenv("SCENEWEAVER_MESSAGEBOX_LOG"); log && *log) {
-    if (AppendToLog(log, box)) return IDOK;
+  if (const auto log = sw::seams::MessageBoxLog()) {
+    if (AppendToLog(log->c_str(), box)) return IDOK;
   }
   if (sw::ui::EnsureGtk()) return ShowWithGtk(box);
   sw::Log(sw::LogLevel::kError, "%s: %s", Utf16ToUtf8(box.caption).c_str(), Utf16ToUtf8(box.text).c_str());

@@ -1,10 +1,4 @@
 #include "platform/win32/display_layout.h"
-#include "platform/log.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <set>
 
 namespace {
 
@@ -77,20 +71,4 @@ std::optional<std::vector<DisplayRect>> ParseDisplayLayout(std::string_view text
     start = comma + 1;
   }
   return result;
-}
-
-std::optional<std::vector<DisplayRect>> VirtualDisplayLayout() {
-  const char* value = std::getenv("SCENEWEAVER_DISPLAYS");
-  if (!value || !*value) return std::nullopt;
-  std::string error;
-  auto layout = ParseDisplayLayout(value, &error);
-  if (!layout) {
-    // Report each bad value once, however often the layout is asked for.
-    static std::mutex lock;
-    static std::set<std::string> reported;
-    std::lock_guard<std::mutex> g(lock);
-    if (reported.insert(value).second)
-      sw::Log(sw::LogLevel::kWarning, "SCENEWEAVER_DISPLAYS ignored: %s", error.c_str());
-  }
-  return layout;
 }

@@ -18,6 +18,7 @@
 #include "platform/win32/text.h"
 #include "sceneweaver_paths.h"
 #include "platform/log.h"
+#include "platform/seams.h"
 
 namespace {
 
@@ -162,17 +163,7 @@ std::optional<std::string> ModuleArchiveStem(LPCWSTR name) {
 }
 
 std::vector<std::string> ModuleSearchDirectories() {
-  std::vector<std::string> dirs;
-  if (const char* env = std::getenv("SCENEWEAVER_MODULES")) {
-    std::string list = env;
-    size_t start = 0;
-    while (start <= list.size()) {
-      size_t end = list.find(':', start);
-      if (end == std::string::npos) end = list.size();
-      if (end > start) dirs.push_back(list.substr(start, end - start));
-      start = end + 1;
-    }
-  }
+  std::vector<std::string> dirs = sw::seams::ModuleDirectories();
   const std::string exe = ExecutablePath();
   const size_t slash = exe.find_last_of('/');
   if (slash != std::string::npos) dirs.push_back(slash == 0 ? "/" : exe.substr(0, slash));
