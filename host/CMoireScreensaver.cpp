@@ -26,8 +26,7 @@ CMoireScreensaver::~CMoireScreensaver() {
 
 HRESULT CMoireScreensaver::SelectRenderUnit(UINT unit) {
   currentState = &states[unit < states.size() ? unit : 0];
-  CurrentDevice = device;
-  currentState->MakeCurrent();
+  currentState->MakeCurrent(device);
   return S_OK;
 }
 
