@@ -19,7 +19,7 @@ void RegisterButterfly(ConstructorRegistry& registry) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static ConstructorRegistry registry(&RegisterButterfly);
-  fuzz::UseView(64, 48);
+  const RenderUnitScope view = fuzz::UseView(64, 48);
   try {
     auto d = fuzz::ReadAndCheckRecord(data, size, [](DS_IOF_Virtual& in) { return registry.ReadByClassName(in); });
     if (d) {
@@ -28,6 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const DocumentError&) {
   }
-  UseViewMetrics(nullptr);
   return 0;
 }

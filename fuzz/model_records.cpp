@@ -22,7 +22,7 @@ void RegisterModelClasses(ConstructorRegistry& registry) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static ConstructorRegistry registry(&RegisterModelClasses);
-  fuzz::UseView(64, 48);
+  const RenderUnitScope view = fuzz::UseView(64, 48);
   try {
     auto d = fuzz::ReadAndCheckRecord(data, size, [](DS_IOF_Virtual& in) { return registry.ReadByClassName(in); });
     if (d) {
@@ -31,6 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const DocumentError&) {
   }
-  UseViewMetrics(nullptr);
   return 0;
 }

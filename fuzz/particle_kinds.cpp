@@ -40,7 +40,7 @@ void RegisterKinds(KindRegistry& r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static KindRegistry registry(&RegisterKinds);
-  fuzz::UseView(640, 480);
+  const RenderUnitScope view = fuzz::UseView(640, 480);
 
   std::unique_ptr<DS_ABObj_Constructor> d =
       fuzz::ReadAndCheckRecord(data, size, [](DS_IOF_Virtual& in) { return registry.ReadKnownByClassName(in); });

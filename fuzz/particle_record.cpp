@@ -32,7 +32,7 @@ std::unique_ptr<FuzzKind> ReadKind(DS_IOF_Virtual& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::UseView(640, 480);
+  const RenderUnitScope view = fuzz::UseView(640, 480);
 
   std::unique_ptr<FuzzKind> d = fuzz::ReadAndCheckRecord(data, size, &ReadKind);
   if (!d) return 0;

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)registered;
-  fuzz::UseView(640, 480, 1.0f);
+  const RenderUnitScope view = fuzz::UseView(640, 480, 1.0f);
 
   std::unique_ptr<DS_ABObj_Constructor> d =
       fuzz::ReadAndCheckRecord(data, size, [](DS_IOF_Virtual& in) { return ReadObjectByClassName(in); });

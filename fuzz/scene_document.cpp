@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "render/RenderUnitContext.h"
 #include "slides/SceneLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A load makes its manager current; the next input starts from the context before it.
+  const RenderUnitScope unit(RenderUnitContext::Current());
   try {
     LoadedScene scene = LoadSceneDocumentFrom(data, size);
     for (float t : {0.0f, 0.5f, 30.0f, 31.0f, 1.0e6f, 2.0e9f}) scene.slideShow->Update(t);
@@ -13,6 +16,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scene.slideShow->InvalidateDeviceResources();
   } catch (const SceneLoadError&) {
   }
-  CurrentResourceManager = nullptr;
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "document/DS_DocResManager.h"
 #include "fuzz/support/record_round_trip.h"
 #include "platform/dsound/sound_mixer.h"
+#include "render/RenderUnitContext.h"
 #include "sound/DS_WAV_Constructor.h"
 #include "sound/InitDirectSound.h"
 
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DocResource record(u"fuzz.wav");
   record.data = file;
   manager.maps().allRecords[description->file.GetKey()].push_back(record);
-  CurrentResourceManager = &manager;
+  const RenderUnitScope unit(RenderUnitContext::Current().WithManager(&manager));
   TheDirectSound = ThePlayer().ds;
 
   auto sound = description->CreateABObj();
@@ -74,6 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sound.reset();
 
   TheDirectSound = nullptr;
-  CurrentResourceManager = nullptr;
   return 0;
 }

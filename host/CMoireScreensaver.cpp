@@ -8,6 +8,7 @@
 #include "render/CurrentDevice.h"
 #include "sound/InitDirectSound.h"
 #include "sound/MusicPlayer.h"
+#include "platform/log.h"
 
 CMoireScreensaver* TheApplication = nullptr;
 
@@ -33,8 +34,7 @@ HRESULT CMoireScreensaver::CheckDeviceSupport(const D3DCAPS9& caps, DWORD, D3DFO
 
 HRESULT CMoireScreensaver::SelectRenderUnit(UINT unit) {
   currentState = &states[unit < states.size() ? unit : 0];
-  CurrentDevice = device;
-  currentState->MakeCurrent();
+  currentState->MakeCurrent(device);
   return S_OK;
 }
 
@@ -50,7 +50,7 @@ HRESULT CMoireScreensaver::RenderFrame() {
       } catch (const std::bad_alloc&) {
         throw;
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "The scene could not be loaded: %s\n", e.what());
+        sw::Log(sw::LogLevel::kError, "The scene could not be loaded: %s", e.what());
         SetError(D3DAPPERR_MEDIANOTFOUND);
       } catch (...) {
         SetError(D3DAPPERR_MEDIANOTFOUND);

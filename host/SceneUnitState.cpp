@@ -15,23 +15,20 @@ void ApplyPrimaryVolumeFromSettings() {
 SceneUnitState::SceneUnitState() : playlist(ReadSoundSettings) {}
 
 SceneUnitState::~SceneUnitState() {
-  // Render objects may reach the manager while they go.
-  DS_DocResManager* const previous = CurrentResourceManager;
-  if (resourceManager) CurrentResourceManager = resourceManager.get();
-  scene.reset();
-  CurrentResourceManager = previous == resourceManager.get() ? nullptr : previous;
-  if (TheScreenViewMapping == &viewMapping) UseScreenViewMapping(nullptr);
-  if (TheViewMetrics == &viewMetrics) UseViewMetrics(nullptr);
+  {
+    // Render objects may reach the manager while they go.
+    RenderUnitScope unit(Context(CurrentDevice));
+    scene.reset();
+  }
+  // Nothing may be left pointing into this unit.
+  if (RenderUnitContext::Current().viewMapping == &viewMapping) UseRenderUnitContext({});
 }
 
-void SceneUnitState::MakeCurrent() {
-  UseScreenViewMapping(&viewMapping);
-  UseViewMetrics(&viewMetrics);
-  if (resourceManager) {
-    CurrentResourceManager = resourceManager.get();
-    CurrentTextureCache = &resourceManager->GetTextureCache();
-  }
+RenderUnitContext SceneUnitState::Context(IDirect3DDevice9* device) {
+  return RenderUnitContext{device, &viewMapping, &viewMetrics}.WithManager(resourceManager.get());
 }
+
+void SceneUnitState::MakeCurrent(IDirect3DDevice9* device) { UseRenderUnitContext(Context(device)); }
 
 void SceneUnitState::ShowSplash() {
   IDirect3DDevice9* device = CurrentDevice;
@@ -53,8 +50,7 @@ void SceneUnitState::LoadScene() {
   LoadedScene loadedScene = LoadSceneDocument();
   resourceManager = std::move(loadedScene.manager);
   scene = std::move(loadedScene.slideShow);
-  CurrentResourceManager = resourceManager.get();
-  CurrentTextureCache = &resourceManager->GetTextureCache();
+  MakeCurrent(CurrentDevice);
 
   scene->InstantiateObjects();
   ExtractAudioToTemp(scene->audioFiles);

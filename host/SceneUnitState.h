@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "document/DS_DocResManager.h"
+#include "render/RenderUnitContext.h"
 #include "render/ScreenViewMapping.h"
 #include "render/TexturedQuad.h"
 #include "render/ViewMetrics.h"
@@ -33,9 +34,12 @@ class SceneUnitState {
   // Steps the playlist when a music file has ended (EC_COMPLETE); other codes are ignored.
   void OnMediaEvent(int code);
 
-  // Makes this unit's placement and view record the ones in use, and once loaded its
-  // resource manager and texture cache.
-  void MakeCurrent();
+  // This unit's context on its device: its placement and view record, and its resource
+  // manager and texture cache once its scene is loaded (none before that, and none when
+  // the scene could not be loaded).
+  RenderUnitContext Context(IDirect3DDevice9* device);
+  // Makes the whole of Context(device) the one in use.
+  void MakeCurrent(IDirect3DDevice9* device);
 
   TexturedQuad splashQuad;
   // The manager outlives the scene that draws with its files.

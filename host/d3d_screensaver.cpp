@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/frame_clock.h"
+#include "platform/seams.h"
 
 CD3DScreensaver* TheScreensaver = nullptr;
 
@@ -15,12 +16,8 @@ constexpr UINT_PTR kPreviewTimer = 1;
 CD3DScreensaver::CD3DScreensaver() {
   FormatWTo(windowTitle, 200, u"Screen Saver");
   TheScreensaver = this;
-  if (const char* limit = std::getenv("SCENEWEAVER_FRAMES"))
-    frameLimit = std::strtoul(limit, nullptr, 10);
-  if (const char* step = std::getenv("SCENEWEAVER_CLOCK_STEP")) {
-    const double seconds = std::strtod(step, nullptr);
-    if (seconds > 0) AppClock().SetFixedStep(seconds);
-  }
+  if (const auto limit = sw::seams::FrameLimit()) frameLimit = *limit;
+  if (const auto step = sw::seams::ClockStep()) AppClock().SetFixedStep(*step);
 }
 
 CD3DScreensaver::~CD3DScreensaver() {

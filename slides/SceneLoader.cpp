@@ -6,32 +6,14 @@
 #include "document/DS_IOF_R.h"
 #include "document/DocumentError.h"
 #include "document/ResourceBuffer.h"
-#include "document/TextureCache.h"
-#include "platform/win32/resource.h"
 #include "document/RecordHeader.h"
+#include "platform/win32/resource.h"
+#include "render/RenderUnitContext.h"
 
 namespace {
 
 constexpr WORD kSceneResourceId = 107;
 const char16_t kHeader[] = u"KVQ v 4.0.0";
-
-// Puts the process-wide pointers back unless the load completes.
-class CurrentPointersGuard {
- public:
-  CurrentPointersGuard() : manager_(CurrentResourceManager), cache_(CurrentTextureCache) {}
-  ~CurrentPointersGuard() {
-    if (armed_) {
-      CurrentResourceManager = manager_;
-      CurrentTextureCache = cache_;
-    }
-  }
-  void Commit() { armed_ = false; }
-
- private:
-  DS_DocResManager* manager_;
-  TextureCache* cache_;
-  bool armed_ = true;
-};
 
 LoadedScene ReadDocument(ResourceBuffer& buffer) {
   std::u16string header;
@@ -62,9 +44,11 @@ std::unique_ptr<DS_DocResManager> ReadDocResManagerObject(DS_IOF_Virtual& stream
 
 LoadedScene LoadSceneDocumentFrom(const void* data, std::size_t size) {
   if (!data || size == 0) throw SceneLoadError("the scene document is empty");
-  CurrentPointersGuard guard;
   LoadedScene scene;
+  const RenderUnitContext before = RenderUnitContext::Current();
   try {
+    // Whatever reading switches (a new manager makes its cache current) is put back.
+    RenderUnitScope reading(before);
     ResourceBuffer buffer(data, size);
     scene = ReadDocument(buffer);
   } catch (const DocumentError& error) {
@@ -74,9 +58,7 @@ LoadedScene LoadSceneDocumentFrom(const void* data, std::size_t size) {
   } catch (const std::exception& error) {
     throw SceneLoadError(std::string("the scene document cannot be read: ") + error.what());
   }
-  CurrentResourceManager = scene.manager.get();
-  CurrentTextureCache = &scene.manager->GetTextureCache();
-  guard.Commit();
+  UseRenderUnitContext(before.WithManager(scene.manager.get()));
   return scene;
 }
 

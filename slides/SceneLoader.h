@@ -1,7 +1,7 @@
 // Reading the scene document (resource "DDS" 107 of the program) into the slide show and
 // the document resource manager. Every failure, a missing resource or damaged data alike,
-// raises SceneLoadError with code 0x8200000B; nothing read so far is kept, and
-// CurrentResourceManager and CurrentTextureCache keep the values they had.
+// raises SceneLoadError with code 0x8200000B; nothing read so far is kept, and the
+// current render-unit context stays as it was.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +23,8 @@ class SceneLoadError : public std::runtime_error {
   HRESULT code() const { return kSceneLoadFailed; }
 };
 
-// What a load hands over: the slide show and the manager of the document's files (which
-// is CurrentResourceManager after the load).
+// What a load hands over: the slide show and the manager of the document's files (which,
+// with its texture cache, is current after the load).
 struct LoadedScene {
   std::unique_ptr<DS_SlideShow_Light> slideShow;
   std::unique_ptr<DS_DocResManager> manager;

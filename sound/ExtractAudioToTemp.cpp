@@ -15,6 +15,7 @@
 
 #include "platform/win32/file.h"
 #include "platform/win32/text.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::string Absolute(const char* value) {
 }
 
 void Report(const std::string& what, const std::string& name, int error) {
-  std::fprintf(stderr, "sceneweaver: music \"%s\" not extracted: %s: %s\n", name.c_str(),
+  sw::Log(sw::LogLevel::kWarning, "music \"%s\" not extracted: %s: %s", name.c_str(),
                what.c_str(), std::strerror(error));
 }
 

@@ -16,6 +16,7 @@
 #include "document/DS_IOF_Virtual.h"
 #include "document/DocumentError.h"
 #include "document/ResourceBuffer.h"
+#include "render/RenderUnitContext.h"
 #include "render/ViewMetrics.h"
 
 namespace fuzz {
@@ -133,13 +134,16 @@ void CheckBodyReaders(const std::uint8_t* data, std::size_t size, int versions, 
   });
 }
 
-// The view render objects made without a device look at, kept for the whole run.
-inline void UseView(int width, int height, float scale = 0.0f) {
+// The view render objects made without a device look at, in use while the returned
+// scope lives.
+[[nodiscard]] inline RenderUnitScope UseView(int width, int height, float scale = 0.0f) {
   static ViewMetrics metrics;
   metrics.viewWidth = width;
   metrics.viewHeight = height;
   metrics.scaleX = metrics.scaleY = scale;
-  UseViewMetrics(&metrics);
+  RenderUnitContext context = RenderUnitContext::Current();
+  context.viewMetrics = &metrics;
+  return RenderUnitScope(context);
 }
 
 }  // namespace fuzz

@@ -10,6 +10,13 @@
 #include "platform/win32/crt.h"
 #include "slides/DS_2D_Light.h"
 
+AC_ButterflyWing::AC_ButterflyWing() { D3DXMatrixIdentity(&wing); }
+
+void AC_ButterflyWing::Animate(DS_Frame* frame) {
+  D3DXMatrixMultiply(&frame->world, &frame->base, &wing);
+  frame->frontFirst = side != 0;
+}
+
 namespace {
 
 

@@ -5,12 +5,26 @@
 // rates are per step unit of the description's time base.
 #pragma once
 
+#include <cstdint>
+
 #include "document/ControlHolder.h"
-#include "objects/models/AC_ButterflyWing.h"
 #include "objects/EasedValue.h"
 #include "render/DS_Frame.h"
 
 class DS_3D_Obj_Ctrl;
+
+// Controller of one butterfly wing: the butterfly's controller writes the wing's turn and
+// which face the 2D light draws first; the wing frame only applies them.
+class AC_ButterflyWing : public DS_AnimationBase {
+ public:
+  AC_ButterflyWing();
+
+  // world = base x wing matrix; the frame's frontFirst follows the side flag.
+  void Animate(DS_Frame* frame) override;
+
+  D3DXMATRIX wing;
+  std::uint8_t side = 1;
+};
 
 class AC_Butterfly : public DS_AnimationBase {
  public:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9types.h"
+#include "platform/log.h"
 
 namespace sw::d3d9 {
 
@@ -250,7 +251,7 @@ GLuint Compile(GLenum type, const std::string& text) {
   if (!ok) {
     char log[2048] = {};
     glGetShaderInfoLog(sh, sizeof log, nullptr, log);
-    std::fprintf(stderr, "Direct3D: shader did not compile: %s\n%s\n", log, text.c_str());
+    sw::Log(sw::LogLevel::kError, "Direct3D: shader did not compile: %s\n%s", log, text.c_str());
     glDeleteShader(sh);
     return 0;
   }
@@ -284,7 +285,7 @@ GLuint LinkProgram(const std::string& vertex, const std::string& fragment) {
   if (!ok) {
     char log[2048] = {};
     glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    std::fprintf(stderr, "Direct3D: program did not link: %s\n", log);
+    sw::Log(sw::LogLevel::kError, "Direct3D: program did not link: %s", log);
     glDeleteProgram(p);
     return 0;
   }

@@ -12,8 +12,10 @@
 #include "platform/d3d9/gl_device.h"
 #include "platform/ui/wingdi.h"
 #include "platform/d3d9/gl_runtime.h"
+#include "platform/seams.h"
 #include "platform/win32/display_layout.h"
 #include "platform/win32/sdl_window.h"
+#include "platform/log.h"
 
 namespace sw::d3d9 {
 
@@ -38,7 +40,7 @@ D3DFORMAT FormatOfSdl(Uint32 f) {
 
 std::vector<Adapter> FindAdapters() {
   std::vector<Adapter> out;
-  if (auto layout = VirtualDisplayLayout()) {
+  if (auto layout = sw::seams::Displays()) {
     for (size_t i = 0; i < layout->size(); ++i) {
       const DisplayRect& r = (*layout)[i];
       Adapter a;
@@ -228,7 +230,7 @@ class GlDirect3D final : public ComObject<IDirect3D9> {
     HWND hwnd = params->hDeviceWindow ? params->hDeviceWindow : focus;
     SDL_Window* window = SdlWindowFromHwnd(hwnd);
     if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
-      std::fprintf(stderr, "Direct3D: CreateDevice needs a window of ours made for OpenGL\n");
+      sw::Log(sw::LogLevel::kError, "Direct3D: CreateDevice needs a window of ours made for OpenGL");
       return D3DERR_INVALIDCALL;
     }
     auto* dev = new GlDevice(runtime_, this, adapter, window, *params, g_deviceCount.load());

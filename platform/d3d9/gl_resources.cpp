@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/d3d9/gl_device.h"
+#include "platform/log.h"
 
 namespace sw::d3d9 {
 
@@ -153,7 +154,7 @@ GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, 
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
   if (glGetError() != GL_NO_ERROR) {
-    std::fprintf(stderr, "Direct3D: texture %ux%u format %u could not be made\n", width, height,
+    sw::Log(sw::LogLevel::kError, "Direct3D: texture %ux%u format %u could not be made", width, height,
                  static_cast<unsigned>(format.format));
     glDeleteTextures(1, &name_);
     name_ = 0;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/win32/sdl_window.h"
+#include "platform/log.h"
 
 namespace sw::d3d9 {
 
@@ -26,17 +27,17 @@ std::shared_ptr<GlRuntime> GlRuntime::Get() {
   SDL_Window* hidden = SDL_CreateWindow("sceneweaver-gl", 0, 0, 1, 1,
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!hidden) {
-    std::fprintf(stderr, "Direct3D: no OpenGL window: %s\n", SDL_GetError());
+    sw::Log(sw::LogLevel::kError, "Direct3D: no OpenGL window: %s", SDL_GetError());
     return nullptr;
   }
   SDL_GLContext ctx = SDL_GL_CreateContext(hidden);
   if (!ctx) {
-    std::fprintf(stderr, "Direct3D: no OpenGL 3.3 core context: %s\n", SDL_GetError());
+    sw::Log(sw::LogLevel::kError, "Direct3D: no OpenGL 3.3 core context: %s", SDL_GetError());
     SDL_DestroyWindow(hidden);
     return nullptr;
   }
   if (epoxy_gl_version() < 33) {
-    std::fprintf(stderr, "Direct3D: OpenGL %d.%d is below 3.3\n", epoxy_gl_version() / 10,
+    sw::Log(sw::LogLevel::kError, "Direct3D: OpenGL %d.%d is below 3.3", epoxy_gl_version() / 10,
                  epoxy_gl_version() % 10);
     SDL_GL_DeleteContext(ctx);
     SDL_DestroyWindow(hidden);
@@ -71,7 +72,7 @@ bool GlRuntime::MakeCurrentForPresent(SDL_Window* window, bool* own) {
   SDL_GLContext ctx = SDL_GL_CreateContext(window);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   if (!ctx) {
-    std::fprintf(stderr, "Direct3D: cannot present to the window: %s\n", SDL_GetError());
+    sw::Log(sw::LogLevel::kError, "Direct3D: cannot present to the window: %s", SDL_GetError());
     SDL_GL_MakeCurrent(hidden_, static_cast<SDL_GLContext>(context_));
     return false;
   }
@@ -101,7 +102,7 @@ bool GlRuntime::MakeCurrent(SDL_Window* window) {
   if (!window) window = hidden_;
   if (window == current_ && current_ && SDL_GL_GetCurrentContext() == context_) return true;
   if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) != 0) {
-    std::fprintf(stderr, "Direct3D: cannot use the window for drawing: %s\n", SDL_GetError());
+    sw::Log(sw::LogLevel::kError, "Direct3D: cannot use the window for drawing: %s", SDL_GetError());
     SDL_GL_MakeCurrent(hidden_, static_cast<SDL_GLContext>(context_));
     current_ = hidden_;
     return false;

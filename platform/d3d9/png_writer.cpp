@@ -1,4 +1,5 @@
 #include "platform/d3d9/png_writer.h"
+#include "platform/log.h"
 
 #include <png.h>
 
@@ -13,7 +14,7 @@ bool WritePngRgb(const std::string& path, const std::vector<DWORD>& pixels, UINT
     return false;
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
   if (!file) {
-    std::fprintf(stderr, "capture: cannot write %s\n", path.c_str());
+    sw::Log(sw::LogLevel::kWarning, "capture: cannot write %s", path.c_str());
     return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -25,7 +26,7 @@ bool WritePngRgb(const std::string& path, const std::vector<DWORD>& pixels, UINT
   std::vector<png_byte> row(static_cast<size_t>(width) * 3);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fprintf(stderr, "capture: cannot write %s\n", path.c_str());
+    sw::Log(sw::LogLevel::kWarning, "capture: cannot write %s", path.c_str());
     return false;
   }
   png_init_io(png, file.get());

@@ -5,14 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/log.h"
+#include "platform/seams.h"
+
 GstElement* MakeAudioSink() {
-  const char* description = std::getenv("SCENEWEAVER_AUDIO_SINK");
-  if (description && *description) {
+  if (const auto description = sw::seams::AudioSink()) {
     GError* error = nullptr;
-    GstElement* bin = gst_parse_bin_from_description(description, TRUE, &error);
+    GstElement* bin = gst_parse_bin_from_description(description->c_str(), TRUE, &error);
     if (bin && !error) return bin;
-    std::fprintf(stderr, "sceneweaver: SCENEWEAVER_AUDIO_SINK \"%s\" unusable (%s); using the default\n",
-                 description, error ? error->message : "no element");
+    sw::Log(sw::LogLevel::kWarning, "SCENEWEAVER_AUDIO_SINK \"%s\" unusable (%s); using the default",
+                 description->c_str(), error ? error->message : "no element");
     if (error) g_error_free(error);
     if (bin) gst_object_unref(bin);
   }

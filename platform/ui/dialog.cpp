@@ -11,6 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/text.h"
+#include "platform/log.h"
 
 namespace sw::ui {
 namespace {
@@ -145,7 +146,7 @@ INT_PTR DialogBoxParamW(HINSTANCE, LPCWSTR name, HWND owner, DLGPROC proc, LPARA
   const int id = static_cast<int>(reinterpret_cast<std::uintptr_t>(name));
   const DialogTemplate* dialog = FindDialogTemplate(id);
   if (!dialog) {
-    std::fprintf(stderr, "dialog %d: there is no such dialog\n", id);
+    sw::Log(sw::LogLevel::kError, "dialog %d: there is no such dialog", id);
     return -1;
   }
   OpenDialog record;
@@ -155,7 +156,7 @@ INT_PTR DialogBoxParamW(HINSTANCE, LPCWSTR name, HWND owner, DLGPROC proc, LPARA
   else if (!(record.view = MakeScriptedDialogView(*dialog, record)))
     record.view = MakeGtkDialogView(*dialog, record);
   if (!record.view) {
-    std::fprintf(stderr, "dialog %d: no display to show it on\n", id);
+    sw::Log(sw::LogLevel::kError, "dialog %d: no display to show it on", id);
     return -1;
   }
   record.hwnd = reinterpret_cast<HWND>(kDialogBase + (++State().serial % 0x8000) * kDialogStride);

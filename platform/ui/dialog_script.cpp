@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/log.h"
+#include "platform/seams.h"
+
 namespace sw::ui {
 namespace {
 
@@ -48,7 +51,7 @@ void Perform(FakeDialogView& d, const Action& a) {
       break;
   }
   if (!done)
-    std::fprintf(stderr, "dialog %d: control %d cannot take the scripted action\n",
+    sw::Log(sw::LogLevel::kWarning, "dialog %d: control %d cannot take the scripted action",
                  d.Template().id, a.id);
 }
 
@@ -103,12 +106,12 @@ std::optional<std::map<int, FakeDialogView::Script>> ParseDialogScripts(std::str
 
 std::unique_ptr<DialogView> MakeScriptedDialogView(const DialogTemplate& dialog,
                                                    DialogEvents& events) {
-  const char* text = std::getenv("SCENEWEAVER_DIALOGS");
+  const auto text = sw::seams::DialogScript();
   if (!text) return nullptr;
   std::string error;
-  auto scripts = ParseDialogScripts(text, &error);
+  auto scripts = ParseDialogScripts(*text, &error);
   if (!scripts) {
-    std::fprintf(stderr, "SCENEWEAVER_DIALOGS: %s; the dialog is closed\n", error.c_str());
+    sw::Log(sw::LogLevel::kError, "SCENEWEAVER_DIALOGS: %s; the dialog is closed", error.c_str());
     scripts.emplace();
   }
   auto it = scripts->find(dialog.id);

@@ -8,6 +8,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/gtk_session.h"
 #include "platform/win32/text.h"
+#include "platform/log.h"
+#include "platform/seams.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ std::string OneLine(std::u16string_view text) {
 bool AppendToLog(const char* path, const MessageBoxRecord& box) {
   FILE* f = std::fopen(path, "a");
   if (!f) {
-    std::fprintf(stderr, "message box log %s cannot be written\n", path);
+    sw::Log(sw::LogLevel::kWarning, "message box log %s cannot be written", path);
     return false;
   }
   std::fprintf(f, "%x\t%s\t%s\n", box.type, OneLine(box.caption).c_str(), OneLine(box.text).c_str());
@@ -84,10 +86,10 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   MessageBoxRecord box{owner, text ? std::u16string(text) : std::u16string(),
                        caption ? std::u16string(caption) : std::u16string(u"Error"), type};
   if (Recorder()) return Recorder()(box);
-  if (const char* log = std::getenv("SCENEWEAVER_MESSAGEBOX_LOG"); log && *log) {
-    if (AppendToLog(log, box)) return IDOK;
+  if (const auto log = sw::seams::MessageBoxLog()) {
+    if (AppendToLog(log->c_str(), box)) return IDOK;
   }
   if (sw::ui::EnsureGtk()) return ShowWithGtk(box);
-  std::fprintf(stderr, "%s: %s\n", Utf16ToUtf8(box.caption).c_str(), Utf16ToUtf8(box.text).c_str());
+  sw::Log(sw::LogLevel::kError, "%s: %s", Utf16ToUtf8(box.caption).c_str(), Utf16ToUtf8(box.text).c_str());
   return IDOK;
 }

@@ -9,6 +9,7 @@
 #include "platform/d3d9/gl_runtime.h"
 #include "platform/ui/gdi_context.h"
 #include "platform/win32/sdl_window.h"
+#include "platform/log.h"
 
 namespace sw::ui {
 namespace {
@@ -88,7 +89,7 @@ void PresentWindowImage(HWND hwnd, cairo_surface_t* image) {
   cairo_surface_flush(image);
   if (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) {
     if (!PresentWithGl(window, image))
-      std::fprintf(stderr, "painting: the window could not be shown through OpenGL\n");
+      sw::Log(sw::LogLevel::kWarning, "painting: the window could not be shown through OpenGL");
     return;
   }
   PresentWithSurface(window, image);

@@ -1,10 +1,5 @@
 #include "platform/win32/display_layout.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <set>
-
 namespace {
 
 constexpr int kMaxItems = 16;
@@ -76,20 +71,4 @@ std::optional<std::vector<DisplayRect>> ParseDisplayLayout(std::string_view text
     start = comma + 1;
   }
   return result;
-}
-
-std::optional<std::vector<DisplayRect>> VirtualDisplayLayout() {
-  const char* value = std::getenv("SCENEWEAVER_DISPLAYS");
-  if (!value || !*value) return std::nullopt;
-  std::string error;
-  auto layout = ParseDisplayLayout(value, &error);
-  if (!layout) {
-    // Report each bad value once, however often the layout is asked for.
-    static std::mutex lock;
-    static std::set<std::string> reported;
-    std::lock_guard<std::mutex> g(lock);
-    if (reported.insert(value).second)
-      std::fprintf(stderr, "SCENEWEAVER_DISPLAYS ignored: %s\n", error.c_str());
-  }
-  return layout;
 }

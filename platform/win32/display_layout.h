@@ -1,6 +1,7 @@
 // The virtual display layout: SCENEWEAVER_DISPLAYS="WxH+X+Y,WxH+X+Y,..." replaces the
 // real displays (monitors and Direct3D adapters alike), so that multi-display runs can
-// be made headless. Display i of the layout is monitor i and adapter i.
+// be made headless. Display i of the layout is monitor i and adapter i. The seam itself
+// is read by sw::seams::Displays (platform/seams.h).
 #pragma once
 
 #include <optional>
@@ -18,7 +19,3 @@ struct DisplayRect {
 std::optional<std::vector<DisplayRect>> ParseDisplayLayout(std::string_view text,
                                                            std::string* error = nullptr);
 
-// The layout named by SCENEWEAVER_DISPLAYS, or null when the variable is unset or empty.
-// A malformed value is reported once on standard error and ignored (real displays are
-// used). Read on every call, so tests may change the variable.
-std::optional<std::vector<DisplayRect>> VirtualDisplayLayout();

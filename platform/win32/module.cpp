@@ -18,6 +18,8 @@
 #include "platform/win32/module_archive.h"
 #include "platform/win32/text.h"
 #include "sceneweaver_paths.h"
+#include "platform/log.h"
+#include "platform/seams.h"
 
 namespace {
 
@@ -162,17 +164,7 @@ std::optional<std::string> ModuleArchiveStem(LPCWSTR name) {
 }
 
 std::vector<std::string> ModuleSearchDirectories() {
-  std::vector<std::string> dirs;
-  if (const char* env = std::getenv("SCENEWEAVER_MODULES")) {
-    std::string list = env;
-    size_t start = 0;
-    while (start <= list.size()) {
-      size_t end = list.find(':', start);
-      if (end == std::string::npos) end = list.size();
-      if (end > start) dirs.push_back(list.substr(start, end - start));
-      start = end + 1;
-    }
-  }
+  std::vector<std::string> dirs = sw::seams::ModuleDirectories();
   const std::string exe = ExecutablePath();
   const size_t slash = exe.find_last_of('/');
   if (slash != std::string::npos) {
@@ -198,7 +190,7 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
     std::unique_ptr<Module> module = OpenArchive(*path, &error);
     if (!module) {
       if (s.warned.insert(*path + ": " + error).second)
-        std::fprintf(stderr, "sceneweaver: resource module %s is damaged (%s); treated as missing\n", path->c_str(),
+        sw::Log(sw::LogLevel::kWarning, "resource module %s is damaged (%s); treated as missing", path->c_str(),
                      error.c_str());
       return nullptr;
     }

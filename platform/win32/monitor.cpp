@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/seams.h"
 #include "platform/win32/display_layout.h"
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/text.h"
@@ -27,7 +28,7 @@ struct Display {
 
 std::vector<Display> Displays() {
   std::vector<Display> displays;
-  if (auto layout = VirtualDisplayLayout()) {
+  if (auto layout = sw::seams::Displays()) {
     for (size_t i = 0; i < layout->size(); ++i) {
       const DisplayRect& d = (*layout)[i];
       RECT r{d.x, d.y, d.x + d.width, d.y + d.height};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/win32/registry.h"
+#include "platform/log.h"
 
 namespace registry_store {
 
@@ -127,7 +128,7 @@ long SetAside(int dirFd) {
   for (int n = 1; n < 100000; ++n) {
     const std::string aside = std::string(kFileName) + ".corrupt." + std::to_string(n);
     if (::renameat2(dirFd, kFileName, dirFd, aside.c_str(), RENAME_NOREPLACE) == 0) {
-      std::fprintf(stderr, "sceneweaver: the settings file was damaged; it was kept as %s\n", aside.c_str());
+      sw::Log(sw::LogLevel::kWarning, "the settings file was damaged; it was kept as %s", aside.c_str());
       return ERROR_SUCCESS;
     }
     if (errno == ENOENT) return ERROR_SUCCESS;  // gone meanwhile: nothing to keep

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win32/text.h"
+#include "platform/seams.h"
 
 namespace {
 
@@ -55,11 +56,11 @@ bool ReadOverlayFile(int fd, size_t size, std::vector<BYTE>* out) {
 
 // The overlay file for (type, id), read when it is new or changed since the last look.
 const ResourceEntry* FindOverlay(LPCWSTR type, WORD id) {
-  const char* dir = std::getenv("SCENEWEAVER_RESOURCES");
-  if (!dir || !*dir) return nullptr;
+  const auto dir = sw::seams::ResourceOverlayDir();
+  if (!dir) return nullptr;
   const auto typeDir = ResourceOverlayTypeName(type);
   if (!typeDir) return nullptr;
-  const std::string path = std::string(dir) + "/" + *typeDir + "/" + std::to_string(id);
+  const std::string path = *dir + "/" + *typeDir + "/" + std::to_string(id);
 
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;

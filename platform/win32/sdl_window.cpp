@@ -1,4 +1,5 @@
 #include "platform/win32/sdl_window.h"
+#include "platform/log.h"
 
 #include <dlfcn.h>
 
@@ -105,7 +106,7 @@ bool EnsureSdlVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "video could not start: %s\n", SDL_GetError());
+    sw::Log(sw::LogLevel::kError, "video could not start: %s", SDL_GetError());
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();

@@ -1,4 +1,5 @@
 #include "platform/win32/window_x11.h"
+#include "platform/log.h"
 
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>
@@ -41,23 +42,23 @@ void InstallXConnectionLossHandler() { XSetIOErrorHandler(ConnectionLost); }
 bool CreateForeignChild(unsigned long parent, int x, int y, int width, int height, bool visible,
                         ForeignChild* out) {
   if (!ValidXid(parent)) {
-    std::fprintf(stderr, "preview: %lu is not an X11 window id\n", parent);
+    sw::Log(sw::LogLevel::kError, "preview: %lu is not an X11 window id", parent);
     return false;
   }
   Display* display = Connection();
   if (!display) {
-    std::fprintf(stderr, "preview: no X11 display\n");
+    sw::Log(sw::LogLevel::kError, "preview: no X11 display");
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) {
-    std::fprintf(stderr, "preview: the video driver is not X11\n");
+    sw::Log(sw::LogLevel::kError, "preview: the video driver is not X11");
     return false;
   }
   g_lastError = 0;
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, parent, &attributes) || g_lastError) {
-    std::fprintf(stderr, "preview: parent window %lu does not exist\n", parent);
+    sw::Log(sw::LogLevel::kError, "preview: parent window %lu does not exist", parent);
     return false;
   }
   int screen = DefaultScreen(display);
@@ -68,7 +69,7 @@ bool CreateForeignChild(unsigned long parent, int x, int y, int width, int heigh
   if (visible) XMapWindow(display, child);
   XSync(display, False);
   if (g_lastError) {
-    std::fprintf(stderr, "preview: could not make a window in parent %lu\n", parent);
+    sw::Log(sw::LogLevel::kError, "preview: could not make a window in parent %lu", parent);
     XDestroyWindow(display, child);
     XSync(display, False);
     return false;
@@ -77,7 +78,7 @@ bool CreateForeignChild(unsigned long parent, int x, int y, int width, int heigh
   SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<std::uintptr_t>(child)));
   XSetErrorHandler(RecordError);
   if (!window) {
-    std::fprintf(stderr, "preview: %s\n", SDL_GetError());
+    sw::Log(sw::LogLevel::kError, "preview: %s", SDL_GetError());
     XDestroyWindow(display, child);
     XSync(display, False);
     return false;

@@ -11,6 +11,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/gl_device.h"
 #include "platform/win32/sdl_window.h"
+#include "tests/support/gl_required.h"
 
 namespace sw_test {
 
@@ -26,10 +27,13 @@ inline bool Near(DWORD a, DWORD b, int tolerance = 2) {
 class OffscreenDeviceTest : public ::testing::Test {
  protected:
   // Makes a w x h hidden window and a device on it with FillWindowed's parameters; the
-  // rest of pp is the caller's. Skips the test when there is no OpenGL context.
+  // rest of pp is the caller's. Without an OpenGL context the test is skipped, or fails
+  // in CI (tests/support/gl_required.h).
   // Callers return from SetUp when the test is skipped or failed afterwards.
   void OpenDevice(const char* title, UINT w, UINT h, D3DPRESENT_PARAMETERS& pp) {
-    if (!(d3d_ = Direct3DCreate9(D3D_SDK_VERSION))) GTEST_SKIP() << "no OpenGL context";
+    if (!(d3d_ = Direct3DCreate9(D3D_SDK_VERSION))) {
+      SW_NO_GL_CONTEXT("no OpenGL context");
+    }
     window_ = SDL_CreateWindow(title, 0, 0, static_cast<int>(w), static_cast<int>(h),
                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();

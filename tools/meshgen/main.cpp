@@ -4,10 +4,11 @@
 #include <fstream>
 
 #include "tools/meshgen/models.h"
+#include "platform/log.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: meshgen <output folder>\n");
+    sw::Log(sw::LogLevel::kError, "usage: meshgen <output folder>");
     return 2;
   }
   const std::filesystem::path dir = argv[1];
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
     std::ofstream out(dir / m.file, std::ios::binary | std::ios::trunc);
     out << meshgen::WriteX(m.build(), m.frame);
     if (!out.flush()) {
-      std::fprintf(stderr, "meshgen: cannot write %s\n", (dir / m.file).c_str());
+      sw::Log(sw::LogLevel::kError, "cannot write %s", (dir / m.file).c_str());
       return 1;
     }
   }

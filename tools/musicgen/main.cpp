@@ -5,10 +5,11 @@
 
 #include "tools/musicgen/ambience.h"
 #include "tools/musicgen/pieces.h"
+#include "platform/log.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: musicgen <output folder>\n");
+    sw::Log(sw::LogLevel::kError, "usage: musicgen <output folder>");
     return 2;
   }
   const std::filesystem::path dir = argv[1];
@@ -17,14 +18,14 @@ int main(int argc, char** argv) {
   for (const auto& piece : musicgen::AllPieces()) {
     std::string why;
     if (!musicgen::WriteWav((dir / (piece.file + ".wav")).string(), musicgen::Compose(piece), 0.8f, &why)) {
-      std::fprintf(stderr, "musicgen: %s\n", why.c_str());
+      sw::Log(sw::LogLevel::kError, "%s", why.c_str());
       return 1;
     }
   }
   for (const auto& sound : musicgen::AllAmbientSounds()) {
     std::string why;
     if (!musicgen::WriteWav((dir / (sound.file + ".wav")).string(), sound.make(), 0.7f, &why)) {
-      std::fprintf(stderr, "musicgen: %s\n", why.c_str());
+      sw::Log(sw::LogLevel::kError, "%s", why.c_str());
       return 1;
     }
   }

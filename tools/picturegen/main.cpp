@@ -5,17 +5,18 @@
 #include <string>
 
 #include "tools/picturegen/pictures.h"
+#include "platform/log.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: picturegen <output folder> [picture.png...]\n");
+    sw::Log(sw::LogLevel::kError, "usage: picturegen <output folder> [picture.png...]");
     return 2;
   }
   const std::filesystem::path dir = argv[1];
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
-    std::fprintf(stderr, "picturegen: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
+    sw::Log(sw::LogLevel::kError, "cannot create %s: %s", dir.c_str(), ec.message().c_str());
     return 1;
   }
   int written = 0;
@@ -25,13 +26,13 @@ int main(int argc, char** argv) {
     if (!wanted) continue;
     std::string why;
     if (!p.paint().WritePng((dir / p.file).string(), p.alpha, &why)) {
-      std::fprintf(stderr, "picturegen: %s\n", why.c_str());
+      sw::Log(sw::LogLevel::kError, "%s", why.c_str());
       return 1;
     }
     ++written;
   }
   if (written == 0) {
-    std::fprintf(stderr, "picturegen: no such picture\n");
+    sw::Log(sw::LogLevel::kError, "no such picture");
     return 1;
   }
   return 0;

@@ -16,11 +16,12 @@
 
 #include "platform/win32/module_archive.h"
 #include "tools/rescomp/manifest.h"
+#include "platform/log.h"
 
 namespace {
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "sw_rescomp: %s\n", message.c_str());
+  sw::Log(sw::LogLevel::kError, "%s", message.c_str());
   return 1;
 }
 

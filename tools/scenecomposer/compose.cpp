@@ -8,6 +8,7 @@
 #include "document/DS_IOF_W.h"
 #include "document/TextureCache.h"
 #include "platform/win32/text.h"
+#include "render/RenderUnitContext.h"
 #include "render/ViewMetrics.h"
 #include "slides/DS_2D_Light.h"
 #include "slides/SceneLoader.h"
@@ -56,16 +57,16 @@ DS_ImageFileLink EmbedPicture(DS_DocResManager& manager, const std::filesystem::
 }  // namespace
 
 std::vector<std::uint8_t> ComposeScene(const SceneDescription& scene, const std::filesystem::path& baseDir) {
-  DS_DocResManager* previousManager = CurrentResourceManager;
-  TextureCache* previousCache = CurrentTextureCache;
-  ViewMetrics* previousMetrics = TheViewMetrics;
   std::vector<std::uint8_t> bytes;
-  try {
+  {
     DS_DocResManager manager;
-    CurrentResourceManager = &manager;
-    BuildContext context{baseDir, manager};
     ViewMetrics metrics;
-    UseViewMetrics(&metrics);
+    // The objects are made for the composed document's manager and a view of each
+    // slide's picture; the caller's context comes back however the composing ends.
+    RenderUnitContext composing = RenderUnitContext::Current().WithManager(&manager);
+    composing.viewMetrics = &metrics;
+    RenderUnitScope unit(composing);
+    BuildContext context{baseDir, manager};
     DS_SlideShow_Light show;
     for (const SlideDescription& s : scene.slides) {
       auto* slide = new DS_SlideContainer;
@@ -98,14 +99,6 @@ std::vector<std::uint8_t> ComposeScene(const SceneDescription& scene, const std:
     DS_IOF_W writer;
     WriteSceneDocument(writer, show, manager);
     bytes = writer.TakeBytes();
-  } catch (...) {
-    CurrentResourceManager = previousManager;
-    CurrentTextureCache = previousCache;
-    UseViewMetrics(previousMetrics);
-    throw;
   }
-  CurrentResourceManager = previousManager;
-  CurrentTextureCache = previousCache;
-  UseViewMetrics(previousMetrics);
   return bytes;
 }

@@ -5,10 +5,11 @@
 #include <fstream>
 
 #include "tools/scenecomposer/compose.h"
+#include "platform/log.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: scenecomposer <description> <document> [<files>]\n");
+    sw::Log(sw::LogLevel::kError, "usage: scenecomposer <description> <document> [<files>]");
     return 2;
   }
   try {
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) throw DescriptionError(std::string("cannot write ") + argv[2]);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "scenecomposer: %s: %s\n", argv[1], error.what());
+    sw::Log(sw::LogLevel::kError, "%s: %s", argv[1], error.what());
     return 1;
   }
   return 0;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "document/DS_DocResManager.h"
+#include "document/TextureCache.h"
 #include "host/AppSettings.h"
 #include "host/CMoireScreensaver.h"
 #include "platform/d3d9/gl_device.h"
@@ -36,14 +38,19 @@ struct FrameRecord {
   bool musicRunning;    // the music graph exists and runs
   DWORD centre, corner; // back-buffer pixels (0xAARRGGBB)
   bool musicGraph = false;  // the music graph exists
+  // What the unit was given to draw through when its frame began.
+  const DS_DocResManager* manager;
+  const TextureCache* cache;
 };
 
 class ObservedApp : public CMoireScreensaver {
  public:
   HRESULT RenderFrame() override {
+    const DS_DocResManager* manager = CurrentResourceManager;
+    const TextureCache* cache = CurrentTextureCache;
     CMoireScreensaver::RenderFrame();
     FrameRecord r{static_cast<int>(currentState - &states[0]), currentState->loaded, currentState->splashShown,
-                  errorMode, 1, 1, false, 0, 0};
+                  errorMode, 1, 1, false, 0, 0, false, manager, cache};
     if (PrimarySoundBuffer) PrimarySoundBuffer->GetVolume(&r.primaryVolume);
     if (MusicGraph.audio) MusicGraph.audio->get_Volume(&r.musicVolume);
     OAFilterState state = State_Stopped;
@@ -156,6 +163,26 @@ TEST_F(AppRun, TheSplashIsPresentedBeforeTheMusicGraphIsMade) {
   EXPECT_FALSE(app().frames[0].musicGraph);
   EXPECT_TRUE(app().frames[1].loaded);
   EXPECT_TRUE(app().frames[1].musicGraph);
+}
+
+// Two monitors: a unit whose scene is not loaded yet has no manager of its own, and must
+// not be handed the other unit's; once loaded it draws through its own manager and cache.
+TEST_F(AppRun, AUnitNeverDrawsThroughAnotherUnitsManagerOrCache) {
+  UseScene("two_slides");
+  Set("SCENEWEAVER_DISPLAYS", "640x480+0+0,640x480+640+0");
+  Run("/s", 4);
+  ASSERT_FALSE(app().errorMode);
+  ASSERT_GE(app().frames.size(), 8u);
+  for (std::size_t i = 0; i < app().frames.size(); ++i) {
+    const FrameRecord& r = app().frames[i];
+    const DS_DocResManager* own = app().states[r.unit].resourceManager.get();
+    ASSERT_NE(own, nullptr);
+    // Before its scene is loaded (its first two frames) a unit has none at all.
+    const bool loadedBefore = i >= 4;
+    EXPECT_EQ(r.manager, loadedBefore ? own : nullptr) << "frame " << i << " unit " << r.unit;
+    EXPECT_EQ(r.cache, loadedBefore ? &app().states[r.unit].resourceManager->GetTextureCache() : nullptr)
+        << "frame " << i << " unit " << r.unit;
+  }
 }
 
 // The end of a music file reaches the state of the unit made current last; other event

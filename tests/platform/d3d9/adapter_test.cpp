@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "tests/platform/d3d9/d3d9_fixture.h"
+#include "tests/support/gl_required.h"
 
 namespace sw::d3d9::testing {
 namespace {
@@ -13,7 +14,7 @@ class AdapterTest : public ::testing::Test {
     setenv("SCENEWEAVER_DISPLAYS", "320x200+0+0,640x480+320+0", 1);
     d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
     if (!d3d_) {
-      GTEST_SKIP() << "no OpenGL 3.3 core context";
+      SW_NO_GL_CONTEXT("no OpenGL 3.3 core context");
     }
   }
   void TearDown() override {
@@ -115,7 +116,7 @@ TEST(WindowFirstTest, DeviceOnAWindowMadeBeforeTheDirect3DObject) {
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
   if (!d3d) {
     SDL_DestroyWindow(window);
-    GTEST_SKIP() << "no OpenGL 3.3 core context";
+    SW_NO_GL_CONTEXT("no OpenGL 3.3 core context");
   }
   D3DPRESENT_PARAMETERS pp{};
   pp.Windowed = TRUE;

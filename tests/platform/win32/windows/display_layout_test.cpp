@@ -1,4 +1,5 @@
 #include "platform/win32/display_layout.h"
+#include "platform/seams.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,11 @@ TEST(DisplayLayout, RejectsMalformedText) {
 
 TEST(DisplayLayout, EnvironmentVariableUnsetBadOrGood) {
   unsetenv("SCENEWEAVER_DISPLAYS");
-  EXPECT_FALSE(VirtualDisplayLayout());
+  EXPECT_FALSE(sw::seams::Displays());
   setenv("SCENEWEAVER_DISPLAYS", "garbage", 1);
-  EXPECT_FALSE(VirtualDisplayLayout());
+  EXPECT_FALSE(sw::seams::Displays());
   setenv("SCENEWEAVER_DISPLAYS", "300x200+10+20", 1);
-  auto layout = VirtualDisplayLayout();
+  auto layout = sw::seams::Displays();
   ASSERT_TRUE(layout);
   EXPECT_EQ((*layout)[0].x, 10);
   unsetenv("SCENEWEAVER_DISPLAYS");
