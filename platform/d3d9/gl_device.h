@@ -185,6 +185,10 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   void ReportState(const std::string& what, DWORD value);
   void Capture();
 
+  // The device whose view of the GL state is current; another device drawing in between
+  // makes a device forget what it last gave GL.
+  static const void* lastDevice_;
+
   std::shared_ptr<GlRuntime> runtime_;
   std::shared_ptr<DeviceLink> link_;
   IDirect3D9* d3d_;
