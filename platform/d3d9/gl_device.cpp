@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/ui/wingdi.h"
 #include "platform/win32/sdl_window.h"
@@ -44,6 +45,8 @@ GlDevice::GlDevice(std::shared_ptr<GlRuntime> runtime, IDirect3D9* d3d, UINT ada
 }
 
 GlDevice::~GlDevice() {
+  if (const char* stats = std::getenv("SCENEWEAVER_STATS"); stats && std::string(stats) == "1")
+    link_->memory.Print(stderr, unit_);
   SetWindowOwnedByDevice(HwndFromSdlWindow(window_), false);
   runtime_->ForgetWindow(window_);
   runtime_->MakeCurrent(nullptr);

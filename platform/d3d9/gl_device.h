@@ -158,6 +158,9 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   // Makes the next Reset fail with D3DERR_DEVICELOST (once).
   void FailNextReset() { failNextReset_ = true; }
   const DeviceStats& stats() const { return stats_; }
+  // Memory held by the device's resources by kind (SCENEWEAVER_STATS=1 prints it when the
+  // device ends).
+  const MemoryAccount& memory() const { return link_->memory; }
   const DeviceLink& link() const { return *link_; }
   int unit() const { return unit_; }
 

@@ -42,9 +42,12 @@ GlSurface::GlSurface(std::shared_ptr<DeviceLink> link, UINT width, UINT height, 
                         static_cast<GLsizei>(height));
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   ++link_->liveSurfaces;
+  charge_ = std::make_unique<MemoryCharge>(&link_->memory, MemoryKind::kDepthSurface);
+  charge_->SetGl(int64_t{4} * width * height);
 }
 
 GlSurface::~GlSurface() {
+  charge_.reset();
   if (renderbuffer_) {
     link_->runtime->MakeCurrentAny();
     glDeleteRenderbuffers(1, &renderbuffer_);
@@ -112,9 +115,24 @@ HRESULT GlSurface::UnlockRect() {
 
 // ---- textures ----
 
+namespace {
+
+MemoryKind KindOf(D3DPOOL pool, DWORD usage, bool internalObject) {
+  if (internalObject) return MemoryKind::kBackBuffer;
+  if (usage & D3DUSAGE_RENDERTARGET) return MemoryKind::kRenderTarget;
+  switch (pool) {
+    case D3DPOOL_MANAGED: return MemoryKind::kManagedTexture;
+    case D3DPOOL_DEFAULT: return MemoryKind::kDefaultTexture;
+    default: return MemoryKind::kSystemTexture;
+  }
+}
+
+}  // namespace
+
 GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, UINT levels,
                      DWORD usage, const GlFormat& format, D3DPOOL pool, bool internalObject)
-    : ResourceBase(std::move(link), pool, !internalObject), format_(&format), usage_(usage) {
+    : ResourceBase(std::move(link), pool, !internalObject), format_(&format), usage_(usage),
+      charge_(&link_->memory, KindOf(pool, usage, internalObject)) {
   UINT full = 1;
   for (UINT w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2))
     ++full;
@@ -143,8 +161,10 @@ GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, 
                    static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height), 0,
                    format.uploadFormat, format.uploadType, nullptr);
     }
-    if (!(usage & D3DUSAGE_RENDERTARGET))
+    if (!(usage & D3DUSAGE_RENDERTARGET)) {
       l.memory.assign(RowPitch(format, l.width) * RowCount(format, l.height), 0);
+      charge_.AddCpu(static_cast<int64_t>(l.memory.size()));
+    }
     l.surface = std::make_unique<GlSurface>(this, i);
   }
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
@@ -157,6 +177,11 @@ GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, 
                  static_cast<unsigned>(format.format));
     glDeleteTextures(1, &name_);
     name_ = 0;
+  }
+  if (name_) {
+    int64_t bytes = 0;
+    for (const Level& l : levels_) bytes += int64_t{RowPitch(format, l.width)} * RowCount(format, l.height);
+    charge_.SetGl(bytes);
   }
   ++link_->liveTextures;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/gl_formats.h"
+#include "platform/d3d9/gl_memory.h"
 #include "platform/d3d9/gl_runtime.h"
 
 namespace sw::d3d9 {
@@ -27,6 +28,8 @@ struct DeviceLink {
   int liveDefault = 0;
   // Live objects by kind, for tests.
   int liveTextures = 0, liveVertexBuffers = 0, liveIndexBuffers = 0, liveSurfaces = 0;
+  // Memory held by the device's resources, by kind.
+  MemoryAccount memory;
 };
 
 // Common parts of every resource: the device link, pool and default-pool counting.
@@ -85,6 +88,7 @@ class GlSurface final : public IDirect3DSurface9 {
   GLuint renderbuffer_ = 0;
   UINT width_ = 0, height_ = 0;
   D3DFORMAT format_ = D3DFMT_UNKNOWN;
+  std::unique_ptr<MemoryCharge> charge_;  // depth surfaces only
 };
 
 class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase {
@@ -141,6 +145,7 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   DWORD lod_ = 0;
   GLuint name_ = 0;
   int maxWritten_ = -1;
+  MemoryCharge charge_;
 };
 
 // Vertex and index buffers share their storage code.
@@ -194,10 +199,17 @@ class GlBuffer : public ComObject<I>, public ResourceBase {
  protected:
   GlBuffer(std::shared_ptr<DeviceLink> link, UINT size, DWORD usage, D3DPOOL pool, GLenum target)
       : ResourceBase((link->runtime->MakeCurrentAny(), std::move(link)), pool, true),
-        store_(size, usage, target), usage_(usage) {}
+        store_(size, usage, target), usage_(usage),
+        charge_(&link_->memory, target == GL_ARRAY_BUFFER ? MemoryKind::kVertexBuffer
+                                                          : MemoryKind::kIndexBuffer) {
+    // The store keeps a copy of its contents beside the GL buffer.
+    charge_.SetCpu(size);
+    charge_.SetGl(store_.ok() ? size : 0);
+  }
 
   GlBufferStore store_;
   DWORD usage_;
+  MemoryCharge charge_;
 };
 
 class GlVertexBuffer final : public GlBuffer<IDirect3DVertexBuffer9> {
