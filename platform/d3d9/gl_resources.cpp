@@ -161,8 +161,8 @@ GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, 
                    static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height), 0,
                    format.uploadFormat, format.uploadType, nullptr);
     }
-    if (!(usage & D3DUSAGE_RENDERTARGET)) {
-      l.memory.assign(RowPitch(format, l.width) * RowCount(format, l.height), 0);
+    if (!(usage & D3DUSAGE_RENDERTARGET) && KeepsCopy()) {
+      l.memory.assign(LevelBytes(i), 0);
       charge_.AddCpu(static_cast<int64_t>(l.memory.size()));
     }
     l.surface = std::make_unique<GlSurface>(this, i);
@@ -180,7 +180,7 @@ GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, 
   }
   if (name_) {
     int64_t bytes = 0;
-    for (const Level& l : levels_) bytes += int64_t{RowPitch(format, l.width)} * RowCount(format, l.height);
+    for (UINT i = 0; i < levels; ++i) bytes += static_cast<int64_t>(LevelBytes(i));
     charge_.SetGl(bytes);
   }
   ++link_->liveTextures;
@@ -224,7 +224,7 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect
   locked->Pitch = 0;
   if (level >= levels_.size()) return D3DERR_INVALIDCALL;
   Level& l = levels_[level];
-  if (l.memory.empty() || l.locked) return D3DERR_INVALIDCALL;  // render targets, relocks
+  if ((usage_ & D3DUSAGE_RENDERTARGET) || l.locked) return D3DERR_INVALIDCALL;
   UINT x = 0, y = 0;
   if (rect) {
     if (rect->left < 0 || rect->top < 0 || rect->right > static_cast<LONG>(l.width) ||
@@ -238,6 +238,11 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect
       y /= 4;
     }
   }
+  if (!KeepsCopy()) {
+    l.memory.assign(LevelBytes(level), 0);
+    charge_.AddCpu(static_cast<int64_t>(l.memory.size()));
+    if (l.filled && !(flags & D3DLOCK_DISCARD)) ReadBack(level);
+  }
   const UINT pitch = RowPitch(*format_, l.width);
   locked->Pitch = static_cast<INT>(pitch);
   locked->pBits = l.memory.data() + static_cast<size_t>(y) * pitch + x * format_->bytesPerPixel;
@@ -248,12 +253,40 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect
 
 HRESULT GlTexture::UnlockRect(UINT level) {
   if (level >= levels_.size() || !levels_[level].locked) return D3DERR_INVALIDCALL;
-  levels_[level].locked = false;
-  if (!levels_[level].readOnly) Upload(level);
+  Level& l = levels_[level];
+  l.locked = false;
+  if (!l.readOnly) Upload(level, l.memory.data(), l.memory.size());
+  if (!KeepsCopy()) {
+    charge_.AddCpu(-static_cast<int64_t>(l.memory.size()));
+    std::vector<BYTE>().swap(l.memory);
+  }
   return D3D_OK;
 }
 
-void GlTexture::Upload(UINT level) {
+size_t GlTexture::LevelBytes(UINT level) const {
+  const Level& l = levels_[level];
+  return size_t{RowPitch(*format_, l.width)} * RowCount(*format_, l.height);
+}
+
+void GlTexture::ReadBack(UINT level) {
+  if (!name_) return;
+  Level& l = levels_[level];
+  link_->runtime->MakeCurrentAny();
+  glActiveTexture(GL_TEXTURE0 + kScratchTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, name_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  if (format_->compressed)
+    glGetCompressedTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), l.memory.data());
+  else
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), format_->uploadFormat,
+                  format_->uploadType, l.memory.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlTexture::Upload(UINT level, const BYTE* bits, size_t size) {
   if (!name_) return;
   Level& l = levels_[level];
   link_->runtime->MakeCurrentAny();
@@ -264,15 +297,15 @@ void GlTexture::Upload(UINT level) {
   if (format_->compressed) {
     glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,
                               static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height),
-                              format_->internalFormat, static_cast<GLsizei>(l.memory.size()),
-                              l.memory.data());
+                              format_->internalFormat, static_cast<GLsizei>(size), bits);
   } else {
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(l.width),
                     static_cast<GLsizei>(l.height), format_->uploadFormat, format_->uploadType,
-                    l.memory.data());
+                    bits);
   }
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
+  l.filled = true;
   MarkWritten(level);
 }
 
@@ -281,26 +314,14 @@ HRESULT GlTexture::WriteLevel(UINT level, const void* bits, UINT pitch) {
   Level& l = levels_[level];
   const UINT row = RowPitch(*format_, l.width), rows = RowCount(*format_, l.height);
   if (pitch < row || l.locked) return D3DERR_INVALIDCALL;
+  // System-memory textures take the pixels into their copy; others only pack them.
   std::vector<BYTE> packed;
   if (l.memory.empty()) packed.resize(static_cast<size_t>(row) * rows);
-  BYTE* dst = l.memory.empty() ? packed.data() : l.memory.data();
+  std::vector<BYTE>& dst = l.memory.empty() ? packed : l.memory;
   for (UINT y = 0; y < rows; ++y)
-    std::memcpy(dst + static_cast<size_t>(y) * row, static_cast<const BYTE*>(bits) + static_cast<size_t>(y) * pitch, row);
-  if (!l.memory.empty()) {
-    Upload(level);
-    return D3D_OK;
-  }
-  link_->runtime->MakeCurrentAny();
-  glActiveTexture(GL_TEXTURE0 + kScratchTextureUnit);
-  glBindTexture(GL_TEXTURE_2D, name_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(l.width),
-                  static_cast<GLsizei>(l.height), format_->uploadFormat, format_->uploadType,
-                  packed.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE0);
-  MarkWritten(level);
+    std::memcpy(dst.data() + static_cast<size_t>(y) * row,
+                static_cast<const BYTE*>(bits) + static_cast<size_t>(y) * pitch, row);
+  Upload(level, dst.data(), dst.size());
   return D3D_OK;
 }
 

@@ -1,6 +1,8 @@
 // The resources of the OpenGL device: textures with their level surfaces, depth
-// surfaces, vertex and index buffers. Managed and default pools keep a CPU copy that
-// Lock hands out; Unlock uploads it.
+// surfaces, vertex and index buffers. Buffers and system-memory textures keep a CPU copy
+// that Lock hands out and Unlock uploads; managed and default textures keep their pixels
+// only in GL and make a copy for the time of a lock (read back unless the level was
+// never written or the lock discards it).
 #pragma once
 
 #include <epoxy/gl.h>
@@ -126,18 +128,24 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   void MarkWritten(UINT level);
   // Replaces a whole level with pixels in the texture's format (rows `pitch` bytes
   // apart, row 0 = top); works for render targets too, which cannot be locked. Keeps the
-  // CPU copy of lockable textures in step.
+  // CPU copy of system-memory textures in step.
   HRESULT WriteLevel(UINT level, const void* bits, UINT pitch);
 
  private:
   struct Level {
     UINT width = 0, height = 0;
-    std::vector<BYTE> memory;  // CPU copy; empty for render targets
+    // CPU copy: always for system memory, only while locked for managed and default
+    // textures, never for render targets.
+    std::vector<BYTE> memory;
+    bool filled = false;  // GL holds pixels written to the level
     bool locked = false;
     bool readOnly = false;
     std::unique_ptr<GlSurface> surface;
   };
-  void Upload(UINT level);
+  void Upload(UINT level, const BYTE* bits, size_t size);
+  void ReadBack(UINT level);
+  bool KeepsCopy() const { return pool_ == D3DPOOL_SYSTEMMEM || pool_ == D3DPOOL_SCRATCH; }
+  size_t LevelBytes(UINT level) const;
 
   std::vector<Level> levels_;
   const GlFormat* format_;
