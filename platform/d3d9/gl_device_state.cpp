@@ -52,6 +52,7 @@ constexpr RenderStateRow kRenderStateTable[] = {
     {D3DRS_SRCBLENDALPHA, kFixed},
     {D3DRS_DESTBLENDALPHA, kFixed},
     {D3DRS_BLENDOPALPHA, kFixed},
+    {D3DRS_BLENDFACTOR, kFixed},
     {D3DRS_CULLMODE, kFixed},
     {D3DRS_COLORWRITEENABLE, kFixed},
     {D3DRS_LIGHTING, kKey},
