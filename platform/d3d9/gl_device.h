@@ -161,6 +161,9 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   // D3DERR_OUTOFVIDEOMEMORY, as a device short of video memory does.
   void FailRenderTargets(bool fail) { failRenderTargets_ = fail; }
   const DeviceStats& stats() const { return stats_; }
+  // Memory held by the device's resources by kind (SCENEWEAVER_STATS=1 prints it when the
+  // device ends).
+  const MemoryAccount& memory() const { return link_->memory; }
   const DeviceLink& link() const { return *link_; }
   int unit() const { return unit_; }
 
@@ -187,6 +190,10 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   FfpKey BuildKey(bool* drawsNothing) const;
   void ReportState(const std::string& what, DWORD value);
   void Capture();
+
+  // The device whose view of the GL state is current; another device drawing in between
+  // makes a device forget what it last gave GL.
+  static const void* lastDevice_;
 
   std::shared_ptr<GlRuntime> runtime_;
   std::shared_ptr<DeviceLink> link_;

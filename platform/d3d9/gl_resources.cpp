@@ -43,9 +43,12 @@ GlSurface::GlSurface(std::shared_ptr<DeviceLink> link, UINT width, UINT height, 
                         static_cast<GLsizei>(height));
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   ++link_->liveSurfaces;
+  charge_ = std::make_unique<MemoryCharge>(&link_->memory, MemoryKind::kDepthSurface);
+  charge_->SetGl(int64_t{4} * width * height);
 }
 
 GlSurface::~GlSurface() {
+  charge_.reset();
   if (renderbuffer_) {
     link_->runtime->MakeCurrentAny();
     glDeleteRenderbuffers(1, &renderbuffer_);
@@ -113,9 +116,24 @@ HRESULT GlSurface::UnlockRect() {
 
 // ---- textures ----
 
+namespace {
+
+MemoryKind KindOf(D3DPOOL pool, DWORD usage, bool internalObject) {
+  if (internalObject) return MemoryKind::kBackBuffer;
+  if (usage & D3DUSAGE_RENDERTARGET) return MemoryKind::kRenderTarget;
+  switch (pool) {
+    case D3DPOOL_MANAGED: return MemoryKind::kManagedTexture;
+    case D3DPOOL_DEFAULT: return MemoryKind::kDefaultTexture;
+    default: return MemoryKind::kSystemTexture;
+  }
+}
+
+}  // namespace
+
 GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, UINT levels,
                      DWORD usage, const GlFormat& format, D3DPOOL pool, bool internalObject)
-    : ResourceBase(std::move(link), pool, !internalObject), format_(&format), usage_(usage) {
+    : ResourceBase(std::move(link), pool, !internalObject), format_(&format), usage_(usage),
+      charge_(&link_->memory, KindOf(pool, usage, internalObject)) {
   UINT full = 1;
   for (UINT w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2))
     ++full;
@@ -144,8 +162,10 @@ GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, 
                    static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height), 0,
                    format.uploadFormat, format.uploadType, nullptr);
     }
-    if (!(usage & D3DUSAGE_RENDERTARGET))
-      l.memory.assign(RowPitch(format, l.width) * RowCount(format, l.height), 0);
+    if (!(usage & D3DUSAGE_RENDERTARGET) && KeepsCopy()) {
+      l.memory.assign(LevelBytes(i), 0);
+      charge_.AddCpu(static_cast<int64_t>(l.memory.size()));
+    }
     l.surface = std::make_unique<GlSurface>(this, i);
   }
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
@@ -158,6 +178,11 @@ GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, 
                  static_cast<unsigned>(format.format));
     glDeleteTextures(1, &name_);
     name_ = 0;
+  }
+  if (name_) {
+    int64_t bytes = 0;
+    for (UINT i = 0; i < levels; ++i) bytes += static_cast<int64_t>(LevelBytes(i));
+    charge_.SetGl(bytes);
   }
   ++link_->liveTextures;
 }
@@ -200,7 +225,7 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect
   locked->Pitch = 0;
   if (level >= levels_.size()) return D3DERR_INVALIDCALL;
   Level& l = levels_[level];
-  if (l.memory.empty() || l.locked) return D3DERR_INVALIDCALL;  // render targets, relocks
+  if ((usage_ & D3DUSAGE_RENDERTARGET) || l.locked) return D3DERR_INVALIDCALL;
   UINT x = 0, y = 0;
   if (rect) {
     if (rect->left < 0 || rect->top < 0 || rect->right > static_cast<LONG>(l.width) ||
@@ -214,6 +239,11 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect
       y /= 4;
     }
   }
+  if (!KeepsCopy()) {
+    l.memory.assign(LevelBytes(level), 0);
+    charge_.AddCpu(static_cast<int64_t>(l.memory.size()));
+    if (l.filled && !(flags & D3DLOCK_DISCARD)) ReadBack(level);
+  }
   const UINT pitch = RowPitch(*format_, l.width);
   locked->Pitch = static_cast<INT>(pitch);
   locked->pBits = l.memory.data() + static_cast<size_t>(y) * pitch + x * format_->bytesPerPixel;
@@ -224,12 +254,40 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect
 
 HRESULT GlTexture::UnlockRect(UINT level) {
   if (level >= levels_.size() || !levels_[level].locked) return D3DERR_INVALIDCALL;
-  levels_[level].locked = false;
-  if (!levels_[level].readOnly) Upload(level);
+  Level& l = levels_[level];
+  l.locked = false;
+  if (!l.readOnly) Upload(level, l.memory.data(), l.memory.size());
+  if (!KeepsCopy()) {
+    charge_.AddCpu(-static_cast<int64_t>(l.memory.size()));
+    std::vector<BYTE>().swap(l.memory);
+  }
   return D3D_OK;
 }
 
-void GlTexture::Upload(UINT level) {
+size_t GlTexture::LevelBytes(UINT level) const {
+  const Level& l = levels_[level];
+  return size_t{RowPitch(*format_, l.width)} * RowCount(*format_, l.height);
+}
+
+void GlTexture::ReadBack(UINT level) {
+  if (!name_) return;
+  Level& l = levels_[level];
+  link_->runtime->MakeCurrentAny();
+  glActiveTexture(GL_TEXTURE0 + kScratchTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, name_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  if (format_->compressed)
+    glGetCompressedTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), l.memory.data());
+  else
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), format_->uploadFormat,
+                  format_->uploadType, l.memory.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlTexture::Upload(UINT level, const BYTE* bits, size_t size) {
   if (!name_) return;
   Level& l = levels_[level];
   link_->runtime->MakeCurrentAny();
@@ -240,15 +298,15 @@ void GlTexture::Upload(UINT level) {
   if (format_->compressed) {
     glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0,
                               static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height),
-                              format_->internalFormat, static_cast<GLsizei>(l.memory.size()),
-                              l.memory.data());
+                              format_->internalFormat, static_cast<GLsizei>(size), bits);
   } else {
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(l.width),
                     static_cast<GLsizei>(l.height), format_->uploadFormat, format_->uploadType,
-                    l.memory.data());
+                    bits);
   }
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
+  l.filled = true;
   MarkWritten(level);
 }
 
@@ -257,26 +315,14 @@ HRESULT GlTexture::WriteLevel(UINT level, const void* bits, UINT pitch) {
   Level& l = levels_[level];
   const UINT row = RowPitch(*format_, l.width), rows = RowCount(*format_, l.height);
   if (pitch < row || l.locked) return D3DERR_INVALIDCALL;
+  // System-memory textures take the pixels into their copy; others only pack them.
   std::vector<BYTE> packed;
   if (l.memory.empty()) packed.resize(static_cast<size_t>(row) * rows);
-  BYTE* dst = l.memory.empty() ? packed.data() : l.memory.data();
+  std::vector<BYTE>& dst = l.memory.empty() ? packed : l.memory;
   for (UINT y = 0; y < rows; ++y)
-    std::memcpy(dst + static_cast<size_t>(y) * row, static_cast<const BYTE*>(bits) + static_cast<size_t>(y) * pitch, row);
-  if (!l.memory.empty()) {
-    Upload(level);
-    return D3D_OK;
-  }
-  link_->runtime->MakeCurrentAny();
-  glActiveTexture(GL_TEXTURE0 + kScratchTextureUnit);
-  glBindTexture(GL_TEXTURE_2D, name_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(l.width),
-                  static_cast<GLsizei>(l.height), format_->uploadFormat, format_->uploadType,
-                  packed.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE0);
-  MarkWritten(level);
+    std::memcpy(dst.data() + static_cast<size_t>(y) * row,
+                static_cast<const BYTE*>(bits) + static_cast<size_t>(y) * pitch, row);
+  Upload(level, dst.data(), dst.size());
   return D3D_OK;
 }
 

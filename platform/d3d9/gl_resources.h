@@ -1,6 +1,8 @@
 // The resources of the OpenGL device: textures with their level surfaces, depth
-// surfaces, vertex and index buffers. Managed and default pools keep a CPU copy that
-// Lock hands out; Unlock uploads it.
+// surfaces, vertex and index buffers. Buffers and system-memory textures keep a CPU copy
+// that Lock hands out and Unlock uploads; managed and default textures keep their pixels
+// only in GL and make a copy for the time of a lock (read back unless the level was
+// never written or the lock discards it).
 #pragma once
 
 #include <epoxy/gl.h>
@@ -11,6 +13,7 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/gl_formats.h"
+#include "platform/d3d9/gl_memory.h"
 #include "platform/d3d9/gl_runtime.h"
 
 namespace sw::d3d9 {
@@ -27,6 +30,8 @@ struct DeviceLink {
   int liveDefault = 0;
   // Live objects by kind, for tests.
   int liveTextures = 0, liveVertexBuffers = 0, liveIndexBuffers = 0, liveSurfaces = 0;
+  // Memory held by the device's resources, by kind.
+  MemoryAccount memory;
 };
 
 // Common parts of every resource: the device link, pool and default-pool counting.
@@ -85,6 +90,7 @@ class GlSurface final : public IDirect3DSurface9 {
   GLuint renderbuffer_ = 0;
   UINT width_ = 0, height_ = 0;
   D3DFORMAT format_ = D3DFMT_UNKNOWN;
+  std::unique_ptr<MemoryCharge> charge_;  // depth surfaces only
 };
 
 class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase {
@@ -122,18 +128,24 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   void MarkWritten(UINT level);
   // Replaces a whole level with pixels in the texture's format (rows `pitch` bytes
   // apart, row 0 = top); works for render targets too, which cannot be locked. Keeps the
-  // CPU copy of lockable textures in step.
+  // CPU copy of system-memory textures in step.
   HRESULT WriteLevel(UINT level, const void* bits, UINT pitch);
 
  private:
   struct Level {
     UINT width = 0, height = 0;
-    std::vector<BYTE> memory;  // CPU copy; empty for render targets
+    // CPU copy: always for system memory, only while locked for managed and default
+    // textures, never for render targets.
+    std::vector<BYTE> memory;
+    bool filled = false;  // GL holds pixels written to the level
     bool locked = false;
     bool readOnly = false;
     std::unique_ptr<GlSurface> surface;
   };
-  void Upload(UINT level);
+  void Upload(UINT level, const BYTE* bits, size_t size);
+  void ReadBack(UINT level);
+  bool KeepsCopy() const { return pool_ == D3DPOOL_SYSTEMMEM || pool_ == D3DPOOL_SCRATCH; }
+  size_t LevelBytes(UINT level) const;
 
   std::vector<Level> levels_;
   const GlFormat* format_;
@@ -141,6 +153,7 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   DWORD lod_ = 0;
   GLuint name_ = 0;
   int maxWritten_ = -1;
+  MemoryCharge charge_;
 };
 
 // Vertex and index buffers share their storage code.
@@ -194,10 +207,17 @@ class GlBuffer : public ComObject<I>, public ResourceBase {
  protected:
   GlBuffer(std::shared_ptr<DeviceLink> link, UINT size, DWORD usage, D3DPOOL pool, GLenum target)
       : ResourceBase((link->runtime->MakeCurrentAny(), std::move(link)), pool, true),
-        store_(size, usage, target), usage_(usage) {}
+        store_(size, usage, target), usage_(usage),
+        charge_(&link_->memory, target == GL_ARRAY_BUFFER ? MemoryKind::kVertexBuffer
+                                                          : MemoryKind::kIndexBuffer) {
+    // The store keeps a copy of its contents beside the GL buffer.
+    charge_.SetCpu(size);
+    charge_.SetGl(store_.ok() ? size : 0);
+  }
 
   GlBufferStore store_;
   DWORD usage_;
+  MemoryCharge charge_;
 };
 
 class GlVertexBuffer final : public GlBuffer<IDirect3DVertexBuffer9> {

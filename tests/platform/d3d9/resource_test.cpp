@@ -374,6 +374,23 @@ TEST_F(ResourceTest, StatesTheLayerDoesNotEmulateAreReportedOnce) {
   EXPECT_NE(err.find("texture stage 3 state 1 "), std::string::npos) << err;
 }
 
+TEST_F(ResourceTest, BlendFactorIsDrawnAndNotReported) {
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  dev_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_BLENDFACTOR);
+  dev_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+  ::testing::internal::CaptureStderr();
+  dev_->SetRenderState(D3DRS_BLENDFACTOR, 0xFF804020);
+  DrawQuad(0, 0, kW, kH);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("render state 193"), std::string::npos) << err;
+  EXPECT_THAT(Read(), Each(ColorNear(0xFF804020u, 1)));
+}
+
 }  // namespace
 }  // namespace sw::d3d9::testing
 

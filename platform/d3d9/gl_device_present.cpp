@@ -1,0 +1,166 @@
+// Presentation: the back buffer and its depth surface, Reset and the device-loss seam,
+// Present and the capture of presented frames.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/d3d9/gl_device.h"
+#include "platform/d3d9/png_writer.h"
+
+namespace sw::d3d9 {
+
+bool GlDevice::MakeBackBuffer(const D3DPRESENT_PARAMETERS& params) {
+  params_ = params;
+  if (params_.BackBufferWidth == 0 || params_.BackBufferHeight == 0) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+    if (params_.BackBufferWidth == 0) params_.BackBufferWidth = static_cast<UINT>(std::max(w, 1));
+    if (params_.BackBufferHeight == 0) params_.BackBufferHeight = static_cast<UINT>(std::max(h, 1));
+  }
+  if (params_.BackBufferFormat == D3DFMT_UNKNOWN) params_.BackBufferFormat = D3DFMT_X8R8G8B8;
+  if (params_.BackBufferCount == 0) params_.BackBufferCount = 1;
+  const GlFormat* f = FindGlFormat(params_.BackBufferFormat);
+  if (!f || !f->renderTarget) f = FindGlFormat(D3DFMT_X8R8G8B8);
+  backBuffer_ = nullptr;
+  backBufferTexture_.Reset();
+  autoDepth_.Reset();
+  auto* tex = new GlTexture(link_, params_.BackBufferWidth, params_.BackBufferHeight, 1,
+                            D3DUSAGE_RENDERTARGET, *f, D3DPOOL_DEFAULT, true);
+  backBufferTexture_ = ComPtr<GlTexture>(tex);
+  if (!tex->ok()) {
+    backBufferTexture_.Reset();
+    return false;
+  }
+  tex->MarkWritten(0);
+  if (params_.EnableAutoDepthStencil) {
+    D3DFORMAT df = IsDepthFormat(params_.AutoDepthStencilFormat) ? params_.AutoDepthStencilFormat
+                                                                  : D3DFMT_D24S8;
+    autoDepth_ = ComPtr<GlSurface>(
+        new GlSurface(link_, params_.BackBufferWidth, params_.BackBufferHeight, df));
+  }
+  backBuffer_ = tex->surface(0);
+  return true;
+}
+
+void GlDevice::SimulateDeviceLoss(UINT frame, UINT count) {
+  lossStart_ = frame;
+  lossCount_ = count;
+}
+
+HRESULT GlDevice::TestCooperativeLevel() {
+  const UINT n = cooperativeCalls_++;
+  if (lossStart_ != ~0u && n >= lossStart_) {
+    needsReset_ = true;
+    if (n - lossStart_ < lossCount_) return D3DERR_DEVICELOST;
+  }
+  return needsReset_ ? D3DERR_DEVICENOTRESET : D3D_OK;
+}
+
+HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
+  if (!params) return D3DERR_INVALIDCALL;
+  if (failNextReset_) {
+    failNextReset_ = false;
+    return D3DERR_DEVICELOST;
+  }
+  if (lossStart_ != ~0u && cooperativeCalls_ > lossStart_ &&
+      cooperativeCalls_ - 1 - lossStart_ < lossCount_)
+    return D3DERR_DEVICELOST;
+  // The device's own bindings end with the reset; objects only they kept alive go now,
+  // as the application's references are what count.
+  runtime_->MakeCurrent(nullptr);
+  for (auto& t : textures_) t.Reset();
+  stream_.Reset();
+  indices_.Reset();
+  renderTarget_ = ComPtr<IDirect3DSurface9>::Share(backBuffer_);
+  depth_ = ComPtr<IDirect3DSurface9>::Share(autoDepth_.Get());
+  if (link_->liveDefault > 0) {
+    std::fprintf(stderr, "Direct3D: Reset refused: %d default-pool object(s) still live\n",
+                 link_->liveDefault);
+    return D3DERR_INVALIDCALL;
+  }
+  renderTarget_.Reset();
+  depth_.Reset();
+  D3DPRESENT_PARAMETERS p = *params;
+  if (!MakeBackBuffer(p)) return D3DERR_NOTAVAILABLE;
+  params->BackBufferWidth = params_.BackBufferWidth;
+  params->BackBufferHeight = params_.BackBufferHeight;
+  params->BackBufferFormat = params_.BackBufferFormat;
+  swapIntervalSet_ = false;
+  ResetStateTable();
+  needsReset_ = false;
+  lossStart_ = ~0u;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
+  if (!backBuffer_) return D3DERR_INVALIDCALL;
+  if (lossStart_ != ~0u && needsReset_) return D3DERR_DEVICELOST;
+  bool own = false;
+  if (!runtime_->MakeCurrentForPresent(window_, &own)) return D3DERR_DEVICELOST;
+  if (!swapIntervalSet_) {
+    // Only the first unit waits for the vertical retrace, so that several windows do
+    // not divide the frame rate among themselves.
+    SDL_GL_SetSwapInterval(
+        unit_ == 0 && params_.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE ? 1 : 0);
+    swapIntervalSet_ = true;
+  }
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  const GLint w = static_cast<GLint>(params_.BackBufferWidth);
+  const GLint h = static_cast<GLint>(params_.BackBufferHeight);
+  GLuint readFbo = readFbo_;
+  if (own) glGenFramebuffers(1, &readFbo);  // framebuffers are not shared with that context
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                         backBufferTexture_->name(), 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  // Targets keep row 0 at the top; the window's row 0 is at the bottom: flip once here.
+  glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+                    (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
+  SDL_GL_SwapWindow(window_);
+  if (own) {
+    glDeleteFramebuffers(1, &readFbo);
+    runtime_->MakeCurrent(nullptr);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  // Presenting changed GL bindings behind every device's record.
+  applied_.valid = false;
+  lastDevice_ = nullptr;
+  Capture();
+  ++frame_;
+  ++stats_.presents;
+  return D3D_OK;
+}
+
+void GlDevice::Capture() {
+  const char* dir = std::getenv("SCENEWEAVER_CAPTURE");
+  if (!dir || !*dir) return;
+  if (frame_ == 0) {
+    // The folder is made on the first frame; a folder that cannot be made shows when the
+    // first picture cannot be written.
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
+  }
+  UINT w = 0, h = 0;
+  std::vector<DWORD> px = ReadPixels(backBuffer_, &w, &h);
+  char name[64];
+  std::snprintf(name, sizeof name, "/unit%d-%05u.png", unit_, frame_);
+  WritePngRgb(std::string(dir) + name, px, w, h);
+}
+
+HRESULT GlDevice::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE,
+                                IDirect3DSurface9** surface) {
+  if (!surface) return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  if (swapChain != 0 || index != 0 || !backBuffer_) return D3DERR_INVALIDCALL;
+  backBuffer_->AddRef();
+  *surface = backBuffer_;
+  return D3D_OK;
+}
+
+}  // namespace sw::d3d9

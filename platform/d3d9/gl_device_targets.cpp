@@ -1,0 +1,172 @@
+// Render targets and depth surfaces: choosing them, binding them to the device's
+// framebuffer object, clearing them and reading their pixels back.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/d3d9/gl_convert.h"
+#include "platform/d3d9/gl_device.h"
+
+namespace sw::d3d9 {
+
+HRESULT GlDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
+  if (index != 0 || !surface) return D3DERR_INVALIDCALL;
+  GlSurface* s = AsGlSurface(surface);
+  if (!s || !s->texture() || !(s->texture()->usage() & D3DUSAGE_RENDERTARGET))
+    return D3DERR_INVALIDCALL;
+  renderTarget_ = ComPtr<IDirect3DSurface9>::Share(surface);
+  state_.viewport = {0, 0, s->width(), s->height(), 0.0f, 1.0f};
+  ++uniformVersion_;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** surface) {
+  if (!surface) return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  if (index != 0 || !renderTarget_) return index != 0 ? D3DERR_INVALIDCALL : D3DERR_NOTFOUND;
+  renderTarget_->AddRef();
+  *surface = renderTarget_.Get();
+  return D3D_OK;
+}
+
+HRESULT GlDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
+  if (surface) {
+    GlSurface* s = AsGlSurface(surface);
+    if (!s || !s->renderbuffer()) return D3DERR_INVALIDCALL;
+  }
+  depth_ = ComPtr<IDirect3DSurface9>::Share(surface);
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetDepthStencilSurface(IDirect3DSurface9** surface) {
+  if (!surface) return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  if (!depth_) return D3DERR_NOTFOUND;
+  depth_->AddRef();
+  *surface = depth_.Get();
+  return D3D_OK;
+}
+
+bool GlDevice::BindTarget() {
+  if (lastDevice_ != this) {
+    applied_ = Applied{};
+    samplerDirty_.fill(true);
+    layoutDirty_ = true;
+    lastDevice_ = this;
+    glBindVertexArray(vao_);
+  }
+  runtime_->MakeCurrentAny();
+  GlSurface* rt = AsGlSurface(renderTarget_.Get());
+  if (!rt || !rt->texture()) return false;
+  GlSurface* ds = AsGlSurface(depth_.Get());
+  // A depth buffer smaller than the target cannot serve it: draw without depth then.
+  GLuint depthName = (ds && ds->width() >= rt->width() && ds->height() >= rt->height())
+                         ? ds->renderbuffer() : 0;
+  if (applied_.valid && applied_.fboColor == rt->texture()->name() &&
+      applied_.fboLevel == rt->level() && applied_.fboDepth == depthName)
+    return true;
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                         rt->texture()->name(), static_cast<GLint>(rt->level()));
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            depthName);
+  stats_.glStateCalls += 3;
+  applied_.fboColor = rt->texture()->name();
+  applied_.fboLevel = rt->level();
+  applied_.fboDepth = depthName;
+  applied_.valid = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!applied_.valid) std::fprintf(stderr, "Direct3D: render target cannot be drawn to\n");
+  return applied_.valid;
+}
+
+std::vector<DWORD> GlDevice::ReadPixels(IDirect3DSurface9* surface, UINT* width, UINT* height) {
+  GlSurface* s = AsGlSurface(surface);
+  if (!s || !s->texture() || !(s->texture()->usage() & D3DUSAGE_RENDERTARGET)) return {};
+  runtime_->MakeCurrentAny();
+  const UINT w = s->width(), h = s->height();
+  std::vector<DWORD> px(static_cast<size_t>(w) * h);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                         s->texture()->name(), static_cast<GLint>(s->level()));
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA,
+               GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  if (s->format() != D3DFMT_A8R8G8B8)
+    for (DWORD& p : px) p |= 0xFF000000u;
+  if (width) *width = w;
+  if (height) *height = h;
+  return px;
+}
+
+HRESULT GlDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest) {
+  GlSurface* d = AsGlSurface(dest);
+  GlSurface* s = AsGlSurface(renderTarget);
+  if (!d || !s || !d->texture() || (d->texture()->usage() & D3DUSAGE_RENDERTARGET) ||
+      d->width() != s->width() || d->height() != s->height() ||
+      (d->format() != D3DFMT_A8R8G8B8 && d->format() != D3DFMT_X8R8G8B8))
+    return D3DERR_INVALIDCALL;
+  UINT w = 0, h = 0;
+  std::vector<DWORD> px = ReadPixels(renderTarget, &w, &h);
+  if (px.empty()) return D3DERR_INVALIDCALL;
+  D3DLOCKED_RECT lr;
+  if (FAILED(d->LockRect(&lr, nullptr, 0))) return D3DERR_INVALIDCALL;
+  for (UINT y = 0; y < h; ++y)
+    std::memcpy(static_cast<BYTE*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch,
+                px.data() + static_cast<size_t>(y) * w, w * 4);
+  d->UnlockRect();
+  return D3D_OK;
+}
+
+HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                        DWORD stencil) {
+  if (!BindTarget()) return D3DERR_INVALIDCALL;
+  GLbitfield mask = 0;
+  if (flags & D3DCLEAR_TARGET) {
+    float c[4];
+    ColorToFloats(color, c);
+    glClearColor(c[0], c[1], c[2], c[3]);
+    if (applied_.colorMask != 0xF) {
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      applied_.colorMask = 0xF;
+    }
+    mask |= GL_COLOR_BUFFER_BIT;
+  }
+  // Clearing depth or stencil without a depth surface is a no-op that succeeds.
+  if (applied_.fboDepth && (flags & D3DCLEAR_ZBUFFER)) {
+    glClearDepth(std::clamp(z, 0.0f, 1.0f));
+    if (applied_.depthWrite != 1) {
+      glDepthMask(GL_TRUE);
+      applied_.depthWrite = 1;
+    }
+    mask |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (applied_.fboDepth && (flags & D3DCLEAR_STENCIL)) {
+    glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    glStencilMask(0xFF);
+    mask |= GL_STENCIL_BUFFER_BIT;
+  }
+  if (!mask) return D3D_OK;
+  const D3DVIEWPORT9& vp = state_.viewport;
+  const LONG vx0 = static_cast<LONG>(vp.X), vy0 = static_cast<LONG>(vp.Y);
+  const LONG vx1 = vx0 + static_cast<LONG>(vp.Width), vy1 = vy0 + static_cast<LONG>(vp.Height);
+  glEnable(GL_SCISSOR_TEST);
+  auto clearRect = [&](LONG x0, LONG y0, LONG x1, LONG y1) {
+    x0 = std::max(x0, vx0); y0 = std::max(y0, vy0);
+    x1 = std::min(x1, vx1); y1 = std::min(y1, vy1);
+    if (x1 <= x0 || y1 <= y0) return;
+    // Rows count from the top in targets, as in Direct3D: no flip here.
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glClear(mask);
+  };
+  if (count && rects) {
+    for (DWORD i = 0; i < count; ++i) clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+  } else {
+    clearRect(vx0, vy0, vx1, vy1);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  return D3D_OK;
+}
+
+}  // namespace sw::d3d9
