@@ -4,6 +4,7 @@
 
 #include "host/d3d_screensaver.h"
 #include "platform/win32/text.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void CD3DScreensaver::UpdateErrorBox() {
     GetErrorText(errorCode, errorText, 400);
     // Said on standard error too, once: a run that nobody watches (no display, frames
     // only captured from the devices) would otherwise end without a word.
-    std::fprintf(stderr, "%s: %s\n", Utf16ToUtf8(windowTitle).c_str(), Utf16ToUtf8(errorText).c_str());
+    sw::Log(sw::LogLevel::kError, "%s: %s", Utf16ToUtf8(windowTitle).c_str(), Utf16ToUtf8(errorText).c_str());
   }
 
   for (int i = 0; i < monitorCount; ++i) {

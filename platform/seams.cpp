@@ -103,6 +103,11 @@ std::optional<std::vector<DisplayRect>> Displays() {
   return seam.Get();
 }
 
+bool StatsReport() {
+  static Seam<bool> seam(kStats, [](const std::string& text) { return text == "1"; });
+  return seam.Get();
+}
+
 std::optional<DeviceLoss> DeviceLost() {
   static Seam<std::optional<DeviceLoss>> seam(kDeviceLost, &ParseDeviceLost);
   return seam.Get();

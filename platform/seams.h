@@ -68,4 +68,8 @@ std::optional<std::string> MessageBoxLog();
 inline constexpr char kDialogs[] = "SCENEWEAVER_DIALOGS";
 std::optional<std::string> DialogScript();
 
+// SCENEWEAVER_STATS=1: each Direct3D device reports its memory by kind when it ends.
+inline constexpr char kStats[] = "SCENEWEAVER_STATS";
+bool StatsReport();
+
 }  // namespace sw::seams

@@ -10,6 +10,7 @@
 
 #include "platform/ui/wingdi.h"
 #include "platform/win32/sdl_window.h"
+#include "platform/seams.h"
 
 namespace sw::d3d9 {
 
@@ -35,18 +36,13 @@ GlDevice::GlDevice(std::shared_ptr<GlRuntime> runtime, IDirect3D9* d3d, UINT ada
   glGenBuffers(1, &upBuffer_);
   glGenSamplers(kFfpStages, samplers_.data());
   glFrontFace(GL_CCW);
-  if (const char* lost = std::getenv("SCENEWEAVER_DEVICE_LOST")) {
-    unsigned f = 0, c = 0;
-    if (std::sscanf(lost, "%u:%u", &f, &c) == 2) SimulateDeviceLoss(f, c);
-    else std::fprintf(stderr, "SCENEWEAVER_DEVICE_LOST: expected <frame>:<count>, got %s\n", lost);
-  }
+  if (const auto loss = sw::seams::DeviceLost()) SimulateDeviceLoss(loss->frame, loss->count);
   if (!MakeBackBuffer(params_)) return;
   ResetStateTable();
 }
 
 GlDevice::~GlDevice() {
-  if (const char* stats = std::getenv("SCENEWEAVER_STATS"); stats && std::string(stats) == "1")
-    link_->memory.Print(stderr, unit_);
+  if (sw::seams::StatsReport()) link_->memory.Report(unit_);
   SetWindowOwnedByDevice(HwndFromSdlWindow(window_), false);
   runtime_->ForgetWindow(window_);
   runtime_->MakeCurrent(nullptr);

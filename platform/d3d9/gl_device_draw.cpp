@@ -7,6 +7,7 @@
 
 #include "platform/d3d9/gl_convert.h"
 #include "platform/d3d9/gl_device.h"
+#include "platform/log.h"
 
 namespace sw::d3d9 {
 
@@ -347,13 +348,13 @@ HRESULT GlDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed,
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   GlVertexBuffer* vb = AsGlVertexBuffer(stream_.Get());
   if (!vb || streamStride_ == 0) {
-    std::fprintf(stderr, "Direct3D: draw without a vertex stream\n");
+    sw::Log(sw::LogLevel::kWarning, "Direct3D: draw without a vertex stream");
     return D3DERR_INVALIDCALL;
   }
   const uint64_t vertices = VertexCount(type, primitiveCount);
   const uint64_t end = streamOffset_ + (uint64_t{startVertex} + vertices) * streamStride_;
   if (vertices && end > vb->store().size()) {
-    std::fprintf(stderr, "Direct3D: draw reads past the vertex buffer (%llu > %u bytes)\n",
+    sw::Log(sw::LogLevel::kWarning, "Direct3D: draw reads past the vertex buffer (%llu > %u bytes)",
                  static_cast<unsigned long long>(end), vb->store().size());
     return D3DERR_INVALIDCALL;
   }
@@ -366,13 +367,13 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
   GlVertexBuffer* vb = AsGlVertexBuffer(stream_.Get());
   GlIndexBuffer* ib = AsGlIndexBuffer(indices_.Get());
   if (!vb || !ib || streamStride_ == 0) {
-    std::fprintf(stderr, "Direct3D: indexed draw without vertex stream or indices\n");
+    sw::Log(sw::LogLevel::kWarning, "Direct3D: indexed draw without vertex stream or indices");
     return D3DERR_INVALIDCALL;
   }
   const uint64_t count = VertexCount(type, primitiveCount);
   const UINT isize = ib->format() == D3DFMT_INDEX32 ? 4 : 2;
   if ((uint64_t{startIndex} + count) * isize > ib->store().size()) {
-    std::fprintf(stderr, "Direct3D: draw reads past the index buffer\n");
+    sw::Log(sw::LogLevel::kWarning, "Direct3D: draw reads past the index buffer");
     return D3DERR_INVALIDCALL;
   }
   // Every index must name a vertex inside the buffer.
@@ -395,7 +396,7 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
   const int64_t minIndex = ic.minIndex, maxIndex = ic.maxIndex;
   if (count && (baseVertexIndex + minIndex < 0 ||
                 static_cast<uint64_t>(baseVertexIndex + maxIndex) >= available)) {
-    std::fprintf(stderr, "Direct3D: indices name vertices outside the vertex buffer\n");
+    sw::Log(sw::LogLevel::kWarning, "Direct3D: indices name vertices outside the vertex buffer");
     return D3DERR_INVALIDCALL;
   }
   if (BindTarget()) ApplyVertexLayout(vb->store().name(), streamOffset_, streamStride_);

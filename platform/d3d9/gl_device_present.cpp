@@ -9,6 +9,8 @@
 
 #include "platform/d3d9/gl_device.h"
 #include "platform/d3d9/png_writer.h"
+#include "platform/seams.h"
+#include "platform/log.h"
 
 namespace sw::d3d9 {
 
@@ -78,7 +80,7 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
   renderTarget_ = ComPtr<IDirect3DSurface9>::Share(backBuffer_);
   depth_ = ComPtr<IDirect3DSurface9>::Share(autoDepth_.Get());
   if (link_->liveDefault > 0) {
-    std::fprintf(stderr, "Direct3D: Reset refused: %d default-pool object(s) still live\n",
+    sw::Log(sw::LogLevel::kWarning, "Direct3D: Reset refused: %d default-pool object(s) still live",
                  link_->liveDefault);
     return D3DERR_INVALIDCALL;
   }
@@ -138,8 +140,9 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
 }
 
 void GlDevice::Capture() {
-  const char* dir = std::getenv("SCENEWEAVER_CAPTURE");
-  if (!dir || !*dir) return;
+  const std::optional<std::string> captureDir = sw::seams::CaptureDir();
+  if (!captureDir) return;
+  const char* dir = captureDir->c_str();
   if (frame_ == 0) {
     // The folder is made on the first frame; a folder that cannot be made shows when the
     // first picture cannot be written.

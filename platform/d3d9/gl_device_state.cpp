@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/d3d9/gl_device.h"
+#include "platform/log.h"
 
 namespace sw::d3d9 {
 
@@ -102,7 +103,7 @@ bool EmulatedSamplerState(DWORD sampler, DWORD t) {
 }  // namespace
 
 void GlDevice::ReportState(const std::string& what, DWORD value) {
-  std::fprintf(stderr, "Direct3D: %s set to 0x%X is not emulated\n", what.c_str(),
+  sw::Log(sw::LogLevel::kWarning, "Direct3D: %s set to 0x%X is not emulated", what.c_str(),
                static_cast<unsigned>(value));
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/d3d9/gl_convert.h"
 #include "platform/d3d9/gl_device.h"
+#include "platform/log.h"
 
 namespace sw::d3d9 {
 
@@ -75,7 +76,7 @@ bool GlDevice::BindTarget() {
   applied_.fboLevel = rt->level();
   applied_.fboDepth = depthName;
   applied_.valid = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (!applied_.valid) std::fprintf(stderr, "Direct3D: render target cannot be drawn to\n");
+  if (!applied_.valid) sw::Log(sw::LogLevel::kWarning, "Direct3D: render target cannot be drawn to");
   return applied_.valid;
 }
 

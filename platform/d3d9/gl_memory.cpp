@@ -1,6 +1,11 @@
 #include "platform/d3d9/gl_memory.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/log.h"
 
 namespace sw::d3d9 {
 
@@ -32,6 +37,24 @@ MemoryUse MemoryAccount::Total() const {
     t.glBytes += n.glBytes;
   }
   return t;
+}
+
+void MemoryAccount::Report(int unit) const {
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  if (!out) return;
+  Print(out, unit);
+  std::fclose(out);
+  std::string all(text, size);
+  std::free(text);
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\n', start);
+    if (end == std::string::npos) end = all.size();
+    sw::Log(sw::LogLevel::kNote, "%s", all.substr(start, end - start).c_str());
+    start = end + 1;
+  }
 }
 
 void MemoryAccount::Print(std::FILE* out, int unit) const {

@@ -36,6 +36,8 @@ class MemoryAccount {
   const MemoryUse& PeakTotal() const { return peakTotal_; }
   // One short table: per kind the highest figures, then the device's highest total.
   void Print(std::FILE* out, int unit) const;
+  // The same table, a line at a time through the program's log.
+  void Report(int unit) const;
 
  private:
   std::array<MemoryUse, kMemoryKinds> now_{}, peak_{};

@@ -113,9 +113,9 @@ bool EnsureSdlVideo() {
   if (driver && IsHeadlessDriver(driver) && !DriverAskedFor(driver)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     noDisplay = true;
-    std::fprintf(stderr,
-                 "no display: DISPLAY and WAYLAND_DISPLAY lead to none (SDL_VIDEODRIVER=offscreen draws "
-                 "without one)\n");
+    sw::Log(sw::LogLevel::kError,
+            "no display: DISPLAY and WAYLAND_DISPLAY lead to none (SDL_VIDEODRIVER=offscreen draws "
+            "without one)");
     return false;
   }
   return true;
