@@ -82,6 +82,25 @@ DWORD RenderState(IDirect3DDevice9* d, D3DRENDERSTATETYPE state) {
   return value;
 }
 
+// Whether stage 1 leaves stage 0's colour and alpha as they are: it is off, or it only
+// selects its texture while none is bound (a stage reading a missing texture passes its
+// input on) and does not touch the alpha.
+bool SecondStagePassesThrough(IDirect3DDevice9* d) {
+  DWORD colourOp = D3DTOP_DISABLE, colourArg = D3DTA_TEXTURE, alphaOp = D3DTOP_DISABLE;
+  d->GetTextureStageState(1, D3DTSS_COLOROP, &colourOp);
+  if (colourOp == D3DTOP_DISABLE) return true;
+  d->GetTextureStageState(1, D3DTSS_COLORARG1, &colourArg);
+  d->GetTextureStageState(1, D3DTSS_ALPHAOP, &alphaOp);
+  if (colourOp != D3DTOP_SELECTARG1 || (colourArg & D3DTA_SELECTMASK) != D3DTA_TEXTURE ||
+      alphaOp != D3DTOP_DISABLE)
+    return false;
+  IDirect3DBaseTexture9* texture = nullptr;
+  if (FAILED(d->GetTexture(1, &texture))) return false;
+  if (!texture) return true;
+  texture->Release();
+  return false;
+}
+
 // Whether drawing the quad would leave the target exactly as it is: every corner fully
 // transparent, source-alpha blending, the alpha from stage 0 alone, and no depth or
 // stencil writes. A fade overlay spends most of its life like this, and a full-screen
@@ -94,9 +113,7 @@ bool QuadLeavesTargetUnchanged(IDirect3DDevice9* d, const ColourQuad& quad) {
       RenderState(d, D3DRS_SEPARATEALPHABLENDENABLE) || RenderState(d, D3DRS_STENCILENABLE))
     return false;
   if (RenderState(d, D3DRS_ZENABLE) != D3DZB_FALSE && RenderState(d, D3DRS_ZWRITEENABLE)) return false;
-  DWORD stage1 = D3DTOP_DISABLE;
-  d->GetTextureStageState(1, D3DTSS_COLOROP, &stage1);
-  if (stage1 != D3DTOP_DISABLE) return false;
+  if (!SecondStagePassesThrough(d)) return false;
   void* data = nullptr;
   if (FAILED(quad.vertexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY)) || !data) return false;
   bool transparent = true;
