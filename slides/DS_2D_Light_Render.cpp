@@ -101,19 +101,28 @@ bool SecondStagePassesThrough(IDirect3DDevice9* d) {
   return false;
 }
 
-// Whether drawing the quad would leave the target exactly as it is: every corner fully
-// transparent, source-alpha blending, the alpha from stage 0 alone, and no depth or
-// stencil writes. A fade overlay spends most of its life like this, and a full-screen
-// blend costs as much as drawing the picture.
-bool QuadLeavesTargetUnchanged(IDirect3DDevice9* d, const ColourQuad& quad) {
-  if (!quad.vertexBuffer || quad.vertexCount < 4) return false;
+}  // namespace
+
+bool TransparentDrawKeepsTarget(IDirect3DDevice9* d) {
+  if (!d) return false;
   if (!RenderState(d, D3DRS_ALPHABLENDENABLE) || RenderState(d, D3DRS_SRCBLEND) != D3DBLEND_SRCALPHA ||
       RenderState(d, D3DRS_DESTBLEND) != D3DBLEND_INVSRCALPHA ||
       RenderState(d, D3DRS_BLENDOP) != D3DBLENDOP_ADD ||
       RenderState(d, D3DRS_SEPARATEALPHABLENDENABLE) || RenderState(d, D3DRS_STENCILENABLE))
     return false;
   if (RenderState(d, D3DRS_ZENABLE) != D3DZB_FALSE && RenderState(d, D3DRS_ZWRITEENABLE)) return false;
-  if (!SecondStagePassesThrough(d)) return false;
+  return SecondStagePassesThrough(d);
+}
+
+namespace {
+
+// Whether drawing the quad would leave the target exactly as it is: every corner fully
+// transparent, source-alpha blending, the alpha from stage 0 alone, and no depth or
+// stencil writes. A fade overlay spends most of its life like this, and a full-screen
+// blend costs as much as drawing the picture.
+bool QuadLeavesTargetUnchanged(IDirect3DDevice9* d, const ColourQuad& quad) {
+  if (!quad.vertexBuffer || quad.vertexCount < 4) return false;
+  if (!TransparentDrawKeepsTarget(d)) return false;
   void* data = nullptr;
   if (FAILED(quad.vertexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY)) || !data) return false;
   bool transparent = true;
