@@ -138,9 +138,10 @@ void DS_FlameLight::Activate() {
     d->SetRenderState(D3DRS_ZENABLE, FALSE);
   }
   DS_2D_Light::SetViewSize(viewWidth, viewHeight);
-  // The effects were told of the lost device; without this they would stay lost after a
-  // reset and the distortion would draw nothing.
-  if (CurrentResourceManager) CurrentResourceManager->OnResetDevice();
+  // Unlike the plain light's activation this hands the resource manager's effects no
+  // device restore: they keep nothing across a reset that needs one (a device loss only
+  // makes them let go of the render targets bound to them, and every draw binds its
+  // textures again), so the distortion draws as before.
   if (d) {
     const D3DSURFACE_DESC back = GetBackBufferDesc();
     sceneTargets.Create(back.Width, back.Height);

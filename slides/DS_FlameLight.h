@@ -70,7 +70,8 @@ class DS_FlameLight : public DS_2D_Light {
   // picture, then the fire bound with no mask.
   void LoadResources() override;
   // The 2D states of the distortion pass, the view size and the scene targets at the
-  // back-buffer size; the resource manager's effects are given their device state back.
+  // back-buffer size. Not the plain light's activation: the resource manager's effects
+  // are left as they are.
   void Activate() override;
   // With the distortion on: the scene target ended without clearing and its picture drawn
   // through the distortion. Then the placement's bars.

@@ -35,6 +35,8 @@ class DS_WaterRingLight : public DS_2D_Light {
   void RenderTexturedQuads(const TexturedQuad& quad) override;
 
   void LoadResources() override;
+  // Sets the water's own device state (not the plain light's); the resource manager's
+  // effects are left as they are, as by the flame and lake lights.
   void Activate() override;
   void OnDeviceLost() override;
   void PostProcess() override;

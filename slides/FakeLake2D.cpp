@@ -324,9 +324,6 @@ void FakeLake2D::Activate() {
   d->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
   d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
   d->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-  // The objects drawn over the lake may use the manager's effects: they get their
-  // device state back after a reset as on any other slide.
-  if (CurrentResourceManager) CurrentResourceManager->OnResetDevice();
   const D3DSURFACE_DESC back = GetBackBufferDesc();
   sceneTargets.Create(back.Width, back.Height);
 }

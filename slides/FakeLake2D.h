@@ -56,7 +56,8 @@ class FakeLake2D : public DS_2D_Light {
   // Lifecycle -----------------------------------------------------------------------------
 
   void LoadResources() override;
-  // Sets the lake's own device state (not the plain light's) and makes the scene targets.
+  // Sets the lake's own device state (not the plain light's) and makes the scene targets;
+  // the resource manager's effects are left as they are.
   void Activate() override;
   // The picture, the reflection below the horizon, then the tint and the haze.
   void RenderBackground(bool clearOnly) override;

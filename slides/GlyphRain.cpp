@@ -23,8 +23,9 @@ std::unique_ptr<GlyphRain> GlyphRain::Create(const GlyphRainSettings& settings, 
   rain->density = std::clamp(settings.density, 1, 100);
   rain->shuffle = settings.shuffle;
   rain->flicker = settings.flicker != 0;
-  // A cell keeps its glyph in eight bits.
-  rain->glyphCount = std::clamp(settings.glyphCount, 1, 255);
+  // The strip's true count: it divides the strip into its bands. Only the glyph values a
+  // cell keeps are capped to its eight bits (kMaxGlyph).
+  rain->glyphCount = std::max(settings.glyphCount, 1);
   rain->headsAllowed = settings.style != 0;
   rain->mixed = settings.style != 0 && settings.style != 1;
   rain->ReseedShuffle();
@@ -76,7 +77,7 @@ void GlyphRain::StepColumns(bool eraseOnly) {
       if (s.remaining <= 0) {
         PutGlyph(s.row, 0, c);
       } else {
-        PutGlyph(s.row, eraseOnly ? 0 : rand() % glyphCount + 1, c);
+        PutGlyph(s.row, eraseOnly ? 0 : std::min(rand() % glyphCount + 1, kMaxGlyph), c);
         --s.remaining;
       }
       if (s.row >= 0 && s.row < rows) ++s.row;
@@ -135,7 +136,7 @@ void GlyphRain::UpdateCell(std::uint32_t& cell) {
     }
   }
   if ((cell & kChanging) && Glyph(cell) != 0) {
-    cell = (cell & ~kGlyphMask) | (static_cast<std::uint32_t>(rand() % glyphCount) & kGlyphMask) | kChanged;
+    cell = (cell & ~kGlyphMask) | static_cast<std::uint32_t>(std::min(rand() % glyphCount, kMaxGlyph)) | kChanged;
   }
 }
 

@@ -15,7 +15,7 @@ struct GlyphRainSettings {
   int shuffle = 10;     // one more than the number of changing cells
   int flicker = 0;      // non-zero: random cells flash
   int style = 0;        // 0 falling columns, 1 writing heads, other values either
-  int glyphCount = 1;   // glyphs in the strip (1..255)
+  int glyphCount = 1;   // glyphs in the strip (at least 1)
 };
 
 // Where a cell's sprite goes on screen: the view's top-left corner and the sprite's half
@@ -45,6 +45,8 @@ class GlyphRain {
   // Cell word: bits 0..7 glyph (0 empty), bits 8..15 a signed counter (positive: bright
   // frames left, negative: fading), then the changed and the changing flags.
   static constexpr std::uint32_t kGlyphMask = 0xFFu;
+  // The highest glyph a cell holds: a strip of more glyphs shows its later ones as this.
+  static constexpr int kMaxGlyph = 255;
   static constexpr std::uint32_t kCounterMask = 0xFF00u;
   static constexpr std::uint32_t kChanged = 0x10000u;
   static constexpr std::uint32_t kChanging = 0x20000u;

@@ -9,11 +9,12 @@
 
 class AC_ClockArrow : public DS_AnimationBase {
  public:
-  // hour 1: the hour hand; 0: the minute hand.
-  explicit AC_ClockArrow(std::uint8_t hour) : hour(hour) {}
+  // hour 1: the hour hand; 0: the minute hand. It points at twelve until it first reads
+  // the time.
+  explicit AC_ClockArrow(std::uint8_t hour);
 
   // world = base x rotation about y by the hand's angle; when the local time cannot be
-  // read the world is left as it was.
+  // read the hand keeps the turn of the last time that could.
   void Animate(DS_Frame* frame) override;
 
   // Degrees clockwise from twelve: the hour hand ((hour mod 12) + minute / 60) x 30
@@ -21,4 +22,6 @@ class AC_ClockArrow : public DS_AnimationBase {
   static double HandAngle(bool hourHand, const LocalTimeOfDay& time);
 
   std::uint8_t hour;
+  // The last turn read from the local time (identity before the first).
+  D3DXMATRIX turn;
 };

@@ -29,7 +29,8 @@ void DS_GodRayConstructor::SetRaySize(ParticleRecord& p) const {
   const unsigned int a = angle.Get();
   const unsigned int d = a < 180u ? 180u - a : 360u - a;
   const float radians = Radians(static_cast<float>(d));
-  p.yAxis = D3DXVECTOR3(1.0f / std::tan(radians), 1.0f, 0.0f);
+  const float lean = 1.0f / std::tan(radians);
+  p.yAxis = D3DXVECTOR3(std::fabs(lean) <= kMaxLean ? lean : std::copysign(kMaxLean, lean), 1.0f, 0.0f);
 }
 
 void DS_GodRayConstructor::UpdateParticle(ParticleRecord& p) {

@@ -22,7 +22,11 @@ class DS_GodRayConstructor : public DS_ParticleSystemCtrl {
   void InitParticle(ParticleRecord& particle) override;
   void UpdateParticle(ParticleRecord& particle) override;
   // Half width = size / 2, half height = view height / 2, the y axis leaning by the angle.
+  // Along the horizon (0, 180, 360 degrees) the lean has no finite value: it is held to
+  // kMaxLean, that of a ray one degree off the horizon, so the sprite stays drawable.
   void SetRaySize(ParticleRecord& particle) const;
+
+  static constexpr float kMaxLean = 57.29f;
 
   void WriteRecord(DS_IOF_Virtual& stream) const;
   void ReadRecord(DS_IOF_Virtual& stream);

@@ -32,31 +32,29 @@ void DS_GlowingObj::Render(DS_2D_Light& light) {
   IDirect3DDevice9* d = CurrentDevice;
   DS_GlowEffectCtrl* glowOwner = GlowOwner();
   ID3DXEffect* e = glowOwner ? glowOwner->effect.Get() : nullptr;
-  // Without an effect there is nothing to draw the particles with.
-  if (!d || !e) return;
-  if (!glowTarget.GetCurrent()) glowTarget.Create(kGlowMapSize, kGlowMapSize);
+  // Without an effect there is nothing to draw the particles with; without a glow map (a
+  // target the device could not make) nothing draws the picture back, and the object
+  // did not ask for it (NeedsSceneTexture): it draws nothing and the picture stays.
+  if (!d || !e || !HasGlowMap()) return;
 
-  // Without a glow map (a target the device could not make) only the particles are drawn:
-  // a composite of an empty map would cover the picture.
-  if (IDirect3DTexture9* map = glowTarget.GetCurrent()) {
-    const std::array<float, 4> blend = glowOwner->BlendColorValue();
-    e->SetTexture("Texture1", glowOwner->glowTexture.Get());
-    e->SetTechnique("Blend_Max");
-    glowTarget.SaveTarget(map);
-    light.PushViewSize(glowTarget, 3);
-    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
-    light.RenderIndexedMeshFx(*this, e);
-    glowTarget.RestoreTarget();
-    light.PopViewSize();
+  IDirect3DTexture9* map = glowTarget.GetCurrent();
+  const std::array<float, 4> blend = glowOwner->BlendColorValue();
+  e->SetTexture("Texture1", glowOwner->glowTexture.Get());
+  e->SetTechnique("Blend_Max");
+  glowTarget.SaveTarget(map);
+  light.PushViewSize(glowTarget, 3);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+  light.RenderIndexedMeshFx(*this, e);
+  glowTarget.RestoreTarget();
+  light.PopViewSize();
 
-    e->SetTechnique(glowOwner->blendMode.Get() == 1 ? "Blend_Screen" : "Blend_Normal");
-    e->SetFloatArray("BlendColor", blend.data(), 4);
-    e->SetTexture("Texture1", *light.GetSceneTexture());
-    e->SetTexture("Texture2", map);
-    light.RenderVertexMeshFx(*light.GetImageQuad(), e);
-    // The effect is shared and would keep the map alive past a device reset.
-    e->SetTexture("Texture2", nullptr);
-  }
+  e->SetTechnique(glowOwner->blendMode.Get() == 1 ? "Blend_Screen" : "Blend_Normal");
+  e->SetFloatArray("BlendColor", blend.data(), 4);
+  e->SetTexture("Texture1", *light.GetSceneTexture());
+  e->SetTexture("Texture2", map);
+  light.RenderVertexMeshFx(*light.GetImageQuad(), e);
+  // The effect is shared and would keep the map alive past a device reset.
+  e->SetTexture("Texture2", nullptr);
 
   e->SetTechnique("Common");
   e->SetTexture("Texture1", glowOwner->spriteTexture.Get());
@@ -65,5 +63,10 @@ void DS_GlowingObj::Render(DS_2D_Light& light) {
 
 bool DS_GlowingObj::NeedsSceneTexture() {
   const DS_GlowEffectCtrl* glowOwner = GlowOwner();
-  return glowOwner && glowOwner->effect;
+  return glowOwner && glowOwner->effect && HasGlowMap();
+}
+
+bool DS_GlowingObj::HasGlowMap() {
+  if (!glowTarget.GetCurrent()) glowTarget.Create(kGlowMapSize, kGlowMapSize);
+  return glowTarget.GetCurrent() != nullptr;
 }

@@ -26,8 +26,9 @@ class DS_GlowingObj : public DS_ABObj, public ParticleGeomArray {
   void Activate() override {}
   void SetActive(bool) override {}
   void Trigger(int) override {}
-  // The composite draws the picture drawn so far; an object without an effect draws
-  // nothing, so the light keeps drawing the picture straight to its target.
+  // The composite draws the picture drawn so far; an object without an effect or without
+  // a glow map draws nothing, so the light keeps drawing the picture straight to its
+  // target.
   bool NeedsSceneTexture() override;
   bool HitTest(float, float) override { return false; }
   // Lets go of the glow map; the next Render after a device reset makes it again.
@@ -36,6 +37,9 @@ class DS_GlowingObj : public DS_ABObj, public ParticleGeomArray {
   // The geometry's owner as the glow description it is: the clone, owned by the DS_ABObj
   // part; null without one.
   DS_GlowEffectCtrl* GlowOwner() const;
+  // Whether the glow map is there, making it first when it is not (after a device reset,
+  // or when the device could not make it before).
+  bool HasGlowMap();
 
   RenderTargetPair glowTarget;
 };

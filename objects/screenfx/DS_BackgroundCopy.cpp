@@ -14,11 +14,12 @@ DS_BackgroundCopy::DS_BackgroundCopy() {
 
 void DS_BackgroundCopy::Apply(DS_2D_Light& renderer) {
   if (!effect) return;
-  const double w = renderer.GetImageWidth();
-  const double h = renderer.GetImageHeight();
+  // The pixel shift as a share of the picture; a picture without a size (one that did not
+  // load) gives no shift rather than a division by zero.
+  auto share = [](double pixels, UINT size) { return size != 0 ? pixels / static_cast<double>(size) : 0.0; };
   const float offset[2] = {
-      static_cast<float>(static_cast<double>(rectangle.extraA.Get()) / w + (shiftX.Get() != 0 ? 1.0 : 0.0)),
-      static_cast<float>(static_cast<double>(rectangle.extraB.Get()) / h + (shiftY.Get() != 0 ? 1.0 : 0.0)),
+      static_cast<float>(share(rectangle.extraA.Get(), renderer.GetImageWidth()) + (shiftX.Get() != 0 ? 1.0 : 0.0)),
+      static_cast<float>(share(rectangle.extraB.Get(), renderer.GetImageHeight()) + (shiftY.Get() != 0 ? 1.0 : 0.0)),
   };
   effect.Get()->SetFloatArray("offset", offset, 2);
   ApplyCommon(renderer);

@@ -15,8 +15,8 @@ class DS_BackgroundCopy : public DS_FX_Constructor {
   DS_BackgroundCopy(const DS_BackgroundCopy&) = default;
 
   void Write(DS_IOF_Virtual& stream) const override { WriteRecord(stream); }
-  // "offset" = {extraA / W (+1 when shiftX), extraB / H (+1 when shiftY)}, then the
-  // common parameters and the draw.
+  // "offset" = {extraA / W (+1 when shiftX), extraB / H (+1 when shiftY)}, a quotient over
+  // a size of 0 counting as 0; then the common parameters and the draw.
   void Apply(DS_2D_Light& renderer) override;
   std::unique_ptr<DS_FX_Constructor> Clone() const override;
 

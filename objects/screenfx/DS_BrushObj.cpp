@@ -23,4 +23,4 @@ void DS_BrushObj::Update(float t) {
   if (fx) fx->Update(t);
 }
 
-bool DS_BrushObj::NeedsSceneTexture() { return fx && fx->useSceneTexture.Get() != 0; }
+bool DS_BrushObj::NeedsSceneTexture() { return fx && fx->useSceneTexture.Get() != 0 && fx->DrawsWholePicture(); }

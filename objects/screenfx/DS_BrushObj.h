@@ -19,7 +19,8 @@ class DS_BrushObj : public DS_ABObj {
   void Update(float t) override;
   void Activate() override {}
   void SetActive(bool) override {}
-  // True when the effect's useSceneTexture is nonzero.
+  // True when the effect's useSceneTexture is nonzero and the effect will draw the whole
+  // picture back (see DS_FX_Constructor::DrawsWholePicture).
   bool NeedsSceneTexture() override;
   void Trigger(int) override {}
   bool HitTest(float, float) override { return false; }

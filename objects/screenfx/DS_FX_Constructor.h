@@ -61,6 +61,10 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   // Sets the effect's parameters and draws through the light; nothing without an effect.
   virtual void Apply(DS_2D_Light& renderer) = 0;
   virtual void SetMask(const ComPtr<IDirect3DTexture9>& maskRef) { mask = maskRef; }
+  // Whether Apply, given the picture drawn so far, draws all of it back: only then may
+  // the render object ask the slide for that picture, or the slide would keep nothing of
+  // it but what the effect drew. Here: an effect was loaded.
+  virtual bool DrawsWholePicture() const { return static_cast<bool>(effect); }
   virtual std::unique_ptr<DS_FX_Constructor> Clone() const = 0;
 
   // Record ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/d3dx9/d3dx9effect.h"
 #include "render/ScreenViewMapping.h"
 #include "slides/DS_2D_Light.h"
+#include "slides/ImageQuad.h"
 
 namespace {
 
@@ -79,11 +80,19 @@ void DS_FireFX::Apply(DS_2D_Light& renderer) {
   e->SetTexture("Background", *renderer.GetSceneTexture());
   e->SetFloat("Brightness", brightness.scaled());
   e->SetFloat("Density", density.scaled());
+  // The slide drew its picture so far only into the scene texture: it goes back whole
+  // before the flames are added over it.
+  if (useSceneTexture.Get() != 0 && SUCCEEDED(e->SetTechnique(kCopyTechnique)))
+    renderer.RenderVertexMeshFx(*renderer.GetImageQuad(), e);
   e->SetTechnique("Main");
   renderer.RenderMeshFx(grid, e);
   // The effect keeps a reference to what it was given; a scene render target held past
   // the frame would outlive the next device reset.
   e->SetTexture("Background", nullptr);
+}
+
+bool DS_FireFX::DrawsWholePicture() const {
+  return DS_FX_Constructor::DrawsWholePicture() && effect.Get()->GetTechniqueByName(kCopyTechnique) != nullptr;
 }
 
 std::unique_ptr<DS_FX_Constructor> DS_FireFX::Clone() const { return std::make_unique<DS_FireFX>(*this); }

@@ -1,10 +1,13 @@
 // Screen effect that draws fire over a four-cornered area of the picture. Unlike the
-// other screen effects it does not draw the picture quad: it builds an 8 x 8-cell grid
-// between its four corners (picture pixels) and draws the grid with effect 92 of
-// "common_res.dll", giving it the world-view-projection matrices, a pattern picture, a
-// noise picture with three scroll offsets, a cool and a hot colour, a brightness and a
-// density, the mask and the picture drawn so far. Speed raw 50 x 0.02 (the effect time
-// runs in seconds). The flame light embeds one in its own record.
+// other screen effects it draws its flames on a grid, not on the picture quad: it
+// builds an 8 x 8-cell grid between its four corners (picture pixels) and draws the grid
+// with effect 92 of "common_res.dll", giving it the world-view-projection matrices, a
+// pattern picture, a noise picture with three scroll offsets, a cool and a hot colour, a
+// brightness and a density, the mask and the picture drawn so far. Speed raw 50 x 0.02 (the effect time
+// runs in seconds). When it asks for the picture drawn so far (useSceneTexture), the
+// slide keeps nothing else of that picture, so the effect first draws it back whole on
+// the picture quad with technique "CopyBackground". The flame light embeds one in its
+// own record.
 //
 // Record "DS_FireFX", version 2: 12 Floats of the corners, Int color1, Int color2, ULong
 // spareInt1, String and Int64 of the pattern link, String and Int64 of the noise link,
@@ -24,6 +27,8 @@
 class DS_FireFX : public DS_FX_Constructor {
  public:
   static constexpr std::int32_t kVersion = 2;
+  // The technique that draws the picture drawn so far back on the picture quad.
+  static constexpr const char* kCopyTechnique = "CopyBackground";
   // The smallest tiling the grid is built with: a tiling of 0 would stretch the texture
   // coordinates to infinity.
   static constexpr float kMinTiling = 0.01f;
@@ -37,9 +42,12 @@ class DS_FireFX : public DS_FX_Constructor {
   // The effect and the mask, then both pictures' first textures, then the grid made and
   // filled from the current corners.
   void Bind(const ComPtr<IDirect3DTexture9>& maskRef) override;
-  // Sets every parameter of the fire and has the light draw the grid with technique
-  // "Main"; nothing without an effect.
+  // Sets every parameter of the fire; with useSceneTexture set has the light draw the
+  // picture quad with "CopyBackground"; then the grid with technique "Main". Nothing
+  // without an effect.
   void Apply(DS_2D_Light& renderer) override;
+  // Only with an effect that has the technique to draw the picture back.
+  bool DrawsWholePicture() const override;
   std::unique_ptr<DS_FX_Constructor> Clone() const override;
 
   // A fresh 8 x 8 grid: 81 vertices, 128 triangles (old buffers released).

@@ -71,6 +71,10 @@ void DS_PatternBrush::Apply(DS_2D_Light& renderer) {
   ApplyCommon(renderer);
 }
 
+bool DS_PatternBrush::DrawsWholePicture() const {
+  return DS_FX_Constructor::DrawsWholePicture() && patternFrames.height != 0;
+}
+
 std::unique_ptr<DS_FX_Constructor> DS_PatternBrush::Clone() const { return std::make_unique<DS_PatternBrush>(*this); }
 
 void DS_PatternBrush::WriteRecord(DS_IOF_Virtual& stream) const {

@@ -31,6 +31,8 @@ class DS_PatternBrush : public DS_FX_Constructor {
   // "Pattern", "scale", "offset", "coord_transf", then the common parameters and the
   // draw. A pattern of height 0 (nothing loaded) or a missing effect: nothing at all.
   void Apply(DS_2D_Light& renderer) override;
+  // Only with an effect and a pattern: without either Apply draws nothing.
+  bool DrawsWholePicture() const override;
   // A DS_PatternBrush copy, for DS_PatternBrushC too.
   std::unique_ptr<DS_FX_Constructor> Clone() const override;
 

@@ -446,6 +446,7 @@ HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
   if (!f) return D3DERR_INVALIDCALL;
   if (usage & D3DUSAGE_RENDERTARGET) {
     if (!f->renderTarget || pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+    if (failRenderTargets_) return D3DERR_OUTOFVIDEOMEMORY;
   }
   if (f->compressed && ((width % 4) || (height % 4)) && levels != 1 && width > 4)
     return D3DERR_INVALIDCALL;

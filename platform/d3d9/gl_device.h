@@ -157,6 +157,9 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   void SimulateDeviceLoss(UINT frame, UINT count);
   // Makes the next Reset fail with D3DERR_DEVICELOST (once).
   void FailNextReset() { failNextReset_ = true; }
+  // Render-target seam: while set, CreateTexture of a render target answers
+  // D3DERR_OUTOFVIDEOMEMORY, as a device short of video memory does.
+  void FailRenderTargets(bool fail) { failRenderTargets_ = fail; }
   const DeviceStats& stats() const { return stats_; }
   const DeviceLink& link() const { return *link_; }
   int unit() const { return unit_; }
@@ -233,7 +236,7 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   // Device loss and statistics.
   UINT cooperativeCalls_ = 0;
   UINT lossStart_ = ~0u, lossCount_ = 0;
-  bool needsReset_ = false, failNextReset_ = false;
+  bool needsReset_ = false, failNextReset_ = false, failRenderTargets_ = false;
   bool swapIntervalSet_ = false;
   UINT frame_ = 0;
   DeviceStats stats_;

@@ -1,5 +1,7 @@
 #include "tools/musicgen/ambience.h"
 
+#include "tools/musicgen/loop.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -59,15 +61,19 @@ StereoBuffer Birdsong() {
   return b;
 }
 
-// Low-passed noise whose loudness follows env(t); a one-pole filter per channel with a
-// cut-off that opens with the loudness.
+// Low-passed noise whose loudness follows env(t), made to play in a loop of `seconds`; a
+// one-pole filter per channel with a cut-off that opens with the loudness. env must repeat
+// after `seconds`. The noise starts a moment before the loop so that the filters have
+// settled, and runs on past its end by an overlap that is folded onto the start.
 template <class Envelope>
 StereoBuffer FilteredNoise(double seconds, std::uint32_t seed, double baseCut, double openCut, Envelope env) {
-  StereoBuffer b = Silence(seconds);
+  constexpr double kSettle = 0.1, kOverlap = 0.5;
+  const auto settle = static_cast<std::size_t>(kSettle * kRate);
+  StereoBuffer b = Silence(seconds + kOverlap);
   Noise noise(seed);
   float l = 0, r = 0, l2 = 0, r2 = 0;
-  for (std::size_t i = 0; i < b.left.size(); ++i) {
-    const double t = static_cast<double>(i) / kRate;
+  for (std::size_t i = 0; i < settle + b.left.size(); ++i) {
+    const double t = (static_cast<double>(i) - static_cast<double>(settle)) / kRate;
     const double e = env(t);
     const double cut = baseCut + openCut * e;
     const auto a = static_cast<float>(1 - std::exp(-2 * kPi * cut / kRate));
@@ -75,14 +81,15 @@ StereoBuffer FilteredNoise(double seconds, std::uint32_t seed, double baseCut, d
     r += a * (noise.Next() - r);
     l2 += a * (l - l2);
     r2 += a * (r - r2);
-    b.left[i] = static_cast<float>(l2 * e);
-    b.right[i] = static_cast<float>(r2 * e);
+    if (i < settle) continue;
+    b.left[i - settle] = static_cast<float>(l2 * e);
+    b.right[i - settle] = static_cast<float>(r2 * e);
   }
+  CloseLoop(b, static_cast<std::size_t>(kOverlap * kRate));
   return b;
 }
 
-// Waves rolling in and drawing back, two to a loop of eight seconds; the loudness comes
-// back to where it began, so the loop plays on without a seam.
+// Waves rolling in and drawing back, two to a loop of eight seconds.
 StereoBuffer Waves() {
   return FilteredNoise(8.0, 11, 300, 2200, [](double t) {
     const double swell = 0.5 - 0.5 * std::cos(2 * kPi * t / 4.0);
@@ -100,7 +107,8 @@ StereoBuffer Wind() {
 }  // namespace
 
 const std::vector<AmbientSound>& AllAmbientSounds() {
-  static const std::vector<AmbientSound> sounds = {{"birdsong", Birdsong}, {"waves", Waves}, {"wind", Wind}};
+  static const std::vector<AmbientSound> sounds = {
+      {"birdsong", Birdsong, false}, {"waves", Waves, true}, {"wind", Wind, true}};
   return sounds;
 }
 

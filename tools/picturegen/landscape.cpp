@@ -124,4 +124,17 @@ Canvas PaintLandscape(int width, int height, const LandscapeStyle& s) {
   return canvas;
 }
 
+Canvas PaintWaterMap(int width, int height, const LandscapeStyle& s, float margin) {
+  Canvas canvas(width, height, {1, 1, 1, 0});
+  if (s.waterLine <= 0) return canvas;
+  // PaintLandscape starts the water at row trunc(waterLine x height) of its own size.
+  const float shore = s.waterLine * height;
+  for (int y = 0; y < height; ++y) {
+    const float band = std::max(1.0f, margin * height);
+    const float water = SmoothStep(shore + band, shore + 2 * band, y + 0.5f);
+    for (int x = 0; x < width; ++x) canvas.At(x, y).a = water;
+  }
+  return canvas;
+}
+
 }  // namespace picturegen

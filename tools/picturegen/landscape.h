@@ -35,5 +35,11 @@ struct LandscapeStyle {
 };
 
 Canvas PaintLandscape(int width, int height, const LandscapeStyle& style);
+// Where the landscape of this style shows water, at any size, for the mask of a screen
+// effect that moves the water: white, clear down to `margin` of the height below the shore
+// line and growing opaque over the next `margin`. An effect that shifts what it shows by
+// up to `margin` then never draws sky or land across the shore line; the far water next to
+// the shore, where waves look smallest, stays still.
+Canvas PaintWaterMap(int width, int height, const LandscapeStyle& style, float margin);
 
 }  // namespace picturegen

@@ -4,6 +4,7 @@
 
 #include "tools/picturegen/landscape.h"
 #include "tools/picturegen/noise.h"
+#include "tools/picturegen/shallows.h"
 #include "tools/picturegen/shapes.h"
 #include "tools/picturegen/sprites.h"
 
@@ -102,6 +103,8 @@ LandscapeStyle EveningMeadow() {
 }
 
 Canvas Landscape(LandscapeStyle (*style)(), int w, int h) { return PaintLandscape(w, h, style()); }
+// The water effect shifts the picture by up to about 2 % of its height.
+Canvas WaterMap(LandscapeStyle (*style)(), int w, int h) { return PaintWaterMap(w, h, style(), 0.03f); }
 
 // ---- Emblem, splash and icon ------------------------------------------------------------
 
@@ -485,6 +488,9 @@ const std::vector<Picture>& AllPictures() {
       {"landscape_green_hills.png", false, [] { return Landscape(GreenHills, 1920, 1080); }},
       {"landscape_misty_forest.png", false, [] { return Landscape(MistyForest, 1920, 1080); }},
       {"landscape_sea_coast.png", false, [] { return Landscape(SeaCoast, 1920, 1080); }},
+      // the sea of the sea coast, for the mask of a water effect (a size textures keep)
+      {"landscape_sea_coast_water.png", true, [] { return WaterMap(SeaCoast, 512, 512); }},
+      {"landscape_sea_shallows.png", false, [] { return PaintShallows(1920, 1080, 83); }},
       {"sprite_sparkle.png", true, SparkleSprite},
       {"sprite_fog.png", true, FogPuffSprite},
       {"sprite_god_ray.png", true, GodRaySprite},

@@ -108,6 +108,14 @@ class Value {
     return link;
   }
   DS_ImageFileLink Picture() const { return DS_ImageFileLink(File()); }
+  // The picture kept in the document under a screen effect's mask key, where the effect's
+  // render object finds it as its mask: the effect then falls where the mask is opaque.
+  void Mask(const GuidKey& key) const {
+    const DocResource file = Record();
+    DocBlob& blob = context_.manager.maps().guidBlobs[key];
+    blob.name = file.name;
+    blob.data = file.data;
+  }
 
  private:
   template <class T>
@@ -271,7 +279,8 @@ const ClassTable<DS_ABObj_Constructor>& Objects() {
           o.placement.extraB.Set(c[1]);
         });
     AddClass<DS_WaterFX>(t, "DS_WaterFX")
-        .Key("angle", [](DS_WaterFX& o, const Value& v) { o.angle.Set(v.U()); });
+        .Key("angle", [](DS_WaterFX& o, const Value& v) { o.angle.Set(v.U()); })
+        .Key("mask", [](DS_WaterFX& o, const Value& v) { v.Mask(o.maskKey); });
     return t;
   }();
   return table;

@@ -34,6 +34,18 @@ technique Main
   endpass
 endtechnique
 
+# The picture drawn so far, drawn back whole on the picture quad before the flames.
+technique CopyBackground
+  pass P0
+    AlphaBlendEnable false
+    CullMode None
+    ZEnable false
+    ZWriteEnable false
+    sampler Background address clamp filter linear
+    fragment Copy
+  endpass
+endtechnique
+
 code Grid
 void main() {
   vec4 clip = WorldViewProj * vec4(aPosition.xyz, 1.0);
@@ -58,5 +70,11 @@ void main() {
   vec3 colour = ColorK1 + ColorK2 * heat;
   float alpha = clamp(heat * Brightness * 3.0, 0.0, 1.0) * texture(Mask, v.vTex1).a;
   fragColor = vec4(colour, alpha);
+}
+endcode
+
+code Copy
+void main() {
+  fragColor = vec4(texture(Background, v.vTex0).rgb, 1.0);
 }
 endcode

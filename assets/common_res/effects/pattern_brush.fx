@@ -35,19 +35,26 @@ technique MainFX
 endtechnique
 
 code Blended
+// Where on the pattern a point of the picture falls. coord_transf scales the picture to
+// pattern units and turns them; the turn must happen in square units, so the pattern's
+// aspect ("scale") goes on before the transform and comes off after it.
+vec2 PatternUV(vec2 q) {
+  vec2 a = q * scale;
+  return vec2(a.x * coord_transf.x + a.y * coord_transf.z, a.x * coord_transf.y + a.y * coord_transf.w) / scale;
+}
 void main() {
-  vec2 q = v.vTex0 + offset;
-  vec2 puv = vec2(q.x * coord_transf.x + q.y * coord_transf.z, q.x * coord_transf.y + q.y * coord_transf.w);
-  vec4 fx = texture(Pattern, puv);
+  vec4 fx = texture(Pattern, PatternUV(v.vTex0 + offset));
   fragColor = vec4(fx.rgb, fx.a * texture(Mask, v.vTex0).a);
 }
 endcode
 
 code Opaque
+vec2 PatternUV(vec2 q) {
+  vec2 a = q * scale;
+  return vec2(a.x * coord_transf.x + a.y * coord_transf.z, a.x * coord_transf.y + a.y * coord_transf.w) / scale;
+}
 void main() {
-  vec2 q = v.vTex0 + offset;
-  vec2 puv = vec2(q.x * coord_transf.x + q.y * coord_transf.z, q.x * coord_transf.y + q.y * coord_transf.w);
-  vec4 fx = texture(Pattern, puv);
+  vec4 fx = texture(Pattern, PatternUV(v.vTex0 + offset));
   vec4 bg = texture(Background, v.vTex0);
   fragColor = vec4(mix(bg.rgb, fx.rgb, fx.a * texture(Mask, v.vTex0).a), 1.0);
 }

@@ -61,10 +61,11 @@ vec3 Finite(vec3 x) {
 }
 vec4 Water() {
   vec2 p = v.vTex0 * Scale;
-  // Two layers of the bump picture scroll against each other; Direction1 only sets
-  // the slow drift of the second layer's pattern (its size makes it a rate, not a step).
-  vec2 d1 = texture(BumpMap, p + Direction2 * Time).rg * 2.0 - 1.0;
-  vec2 d2 = texture(BumpMap, p * 1.7 - Direction2 * Time + fract(Direction1 * 1e-3)).rg * 2.0 - 1.0;
+  // Two layers of the bump picture scroll against each other: the first along
+  // Direction1, the second along Direction2. Direction1 is a large vector (half over its
+  // divisor), so its layer moves a thousandth of it per unit of time.
+  vec2 d1 = texture(BumpMap, p + fract(Direction1 * (Time * 1e-3))).rg * 2.0 - 1.0;
+  vec2 d2 = texture(BumpMap, p * 1.7 + Direction2 * Time).rg * 2.0 - 1.0;
   vec2 d = 0.5 * (d1 + d2);
   vec2 shift = vec2(d.x * BampTrans.x + d.y * BampTrans.z, d.x * BampTrans.y + d.y * BampTrans.w);
   vec3 n = normalize(vec3(d, 1.0));
@@ -89,8 +90,8 @@ vec3 Finite(vec3 x) {
 }
 vec4 Water() {
   vec2 p = v.vTex0 * Scale;
-  vec2 d1 = texture(BumpMap, p + Direction2 * Time).rg * 2.0 - 1.0;
-  vec2 d2 = texture(BumpMap, p * 1.7 - Direction2 * Time + fract(Direction1 * 1e-3)).rg * 2.0 - 1.0;
+  vec2 d1 = texture(BumpMap, p + fract(Direction1 * (Time * 1e-3))).rg * 2.0 - 1.0;
+  vec2 d2 = texture(BumpMap, p * 1.7 + Direction2 * Time).rg * 2.0 - 1.0;
   vec2 d = 0.5 * (d1 + d2);
   vec2 shift = vec2(d.x * BampTrans.x + d.y * BampTrans.z, d.x * BampTrans.y + d.y * BampTrans.w);
   vec3 n = normalize(vec3(d, 1.0));

@@ -80,6 +80,42 @@ TEST_F(PatternBrushPixels, PatternKeepsItsPixelSizeMirroredAndZoomedAsAsked) {
   }
 }
 
+TEST_F(PatternBrushPixels, TurnedPatternKeepsItsAspect) {
+  // A 16 x 8 pattern, red on its left half and blue on its right: at zoom 1 its halves are
+  // 8-pixel stripes across its width, and turned by a right angle they must stay 8 pixels
+  // wide, now along the other axis, not be squeezed by the pattern's aspect.
+  struct Case {
+    unsigned angle;
+    bool alongY;  // the stripes alternate down a column rather than along a row
+  };
+  const Case cases[] = {{0, false}, {90, true}, {270, true}, {180, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    auto fx = std::make_unique<DS_PatternBrush>();
+    const scene_test::Bytes tga = scene_test::Tga(16, 8, [](int x, int) { return x < 8 ? 0xFFFF0000u : 0xFF0000FFu; });
+    DocResource record(u"wide_halves.tga");
+    record.SetData(tga.size(), tga.data());
+    fx->pattern = manager_->AddImageResource(record);
+    fx->angle.Set(c.angle);
+    MakeSlide([](int, int) { return 0xFF000000u; }, List(std::move(fx)));
+    const auto px = Frame(0.0f);
+    // Lengths of the runs of red and of blue along the line through the middle.
+    const UINT length = c.alongY ? kH : kW;
+    std::vector<int> runs;
+    bool wasRed = false;
+    for (UINT i = 0; i < length; ++i) {
+      const DWORD p = Rgb(c.alongY ? At(px, 32, i) : At(px, i, 24));
+      const bool red = (p >> 16 & 0xFF) > (p & 0xFF);
+      if (runs.empty() || red != wasRed) runs.push_back(0);
+      ++runs.back();
+      wasRed = red;
+    }
+    ASSERT_GE(runs.size(), 4u) << "the stripes repeat along the line";
+    // The first and last runs may be cut by the picture's edges.
+    for (std::size_t r = 1; r + 1 < runs.size(); ++r) EXPECT_NEAR(runs[r], 8, 1) << "run " << r;
+  }
+}
+
 TEST_F(PatternBrushPixels, FramesOfThePatternFollowTheEffectClock) {
   std::vector<DocResource> frames(2);
   frames[0] = DocResource(u"red.tga");
@@ -117,14 +153,20 @@ TEST_F(PatternBrushPixels, WritingKeepsThePatternFramesForTheDocument) {
 
 TEST_F(PatternBrushPixels, NoPatternOrNoEffectLeavesThePicture) {
   for (bool withPattern : {false, true}) {
-    SCOPED_TRACE(withPattern ? "no effect" : "no pattern");
-    auto fx = std::make_unique<DS_PatternBrush>();
-    if (withPattern) {
-      fx->pattern = Picture(u"yellow.tga", [](int, int) { return 0xFFFFFF00u; });
-      fx->effectFile.SetKeyRaw(FileKey{u"nowhere.dll", 4242});
+    // Asking for the picture drawn so far must not take it away when nothing draws it back.
+    for (int useSceneTexture : {0, 1}) {
+      SCOPED_TRACE(withPattern ? "no effect" : "no pattern");
+      SCOPED_TRACE(useSceneTexture);
+      auto fx = std::make_unique<DS_PatternBrush>();
+      if (withPattern) {
+        fx->pattern = Picture(u"yellow.tga", [](int, int) { return 0xFFFFFF00u; });
+        fx->effectFile.SetKeyRaw(FileKey{u"nowhere.dll", 4242});
+      }
+      fx->useSceneTexture.Set(useSceneTexture);
+      MakeSlide(kBands, List(std::move(fx)));
+      EXPECT_EQ(BandRow(Frame(0.0f), 24, kW), kPlain);
+      EXPECT_FALSE(slide_->objects[0]->NeedsSceneTexture());
     }
-    MakeSlide(kBands, List(std::move(fx)));
-    EXPECT_EQ(BandRow(Frame(0.0f), 24, kW), kPlain);
   }
 }
 

@@ -70,11 +70,32 @@ TEST_F(FireApply, DefaultsAndScrollOffsetsAtEffectTimeTen) {
   EXPECT_NE(std::find(names.begin(), names.end(), "WorldViewProj"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "ViewProj"), names.end());
   EXPECT_EQ(std::find(names.begin(), names.end(), "Scale"), names.end());
-  // Only the grid is drawn, never the picture quad.
-  EXPECT_TRUE(light.draws.empty());
+  // Asked for the picture drawn so far, the fire draws it back whole on the picture quad
+  // before the flames on the grid.
+  ASSERT_EQ(light.draws.size(), 1u);
+  EXPECT_EQ(light.draws[0].mesh, light.GetImageQuad());
+  EXPECT_EQ(light.draws[0].effect, e);
+  const auto copy = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.name == "CopyBackground"; });
+  const auto main = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.name == "Main"; });
+  ASSERT_NE(copy, calls.end());
+  EXPECT_LT(first - calls.begin(), copy - calls.begin()) << "the picture is handed over before it is drawn";
+  EXPECT_LT(copy - calls.begin(), main - calls.begin());
   ASSERT_EQ(light.meshDraws.size(), 1u);
   EXPECT_EQ(light.meshDraws[0].mesh, &fx.grid);
   EXPECT_EQ(light.meshDraws[0].effect, e);
+}
+
+TEST_F(FireApply, WithoutThePictureDrawnSoFarOnlyTheGridIsDrawn) {
+  DS_FireFX fx;
+  RecordingEffect* e = Record(fx);
+  GridProbe light;
+  fx.Apply(light);
+  EXPECT_EQ(e->Technique(), "Main");
+  const auto names = e->Names();
+  EXPECT_EQ(std::find(names.begin(), names.end(), "CopyBackground"), names.end());
+  EXPECT_TRUE(light.draws.empty());
+  ASSERT_EQ(light.meshDraws.size(), 1u);
+  EXPECT_EQ(light.meshDraws[0].mesh, &fx.grid);
 }
 
 TEST_F(FireApply, ColoursAreReadByteWiseAndPlacementScalesOutsideTheOffscreenMode) {

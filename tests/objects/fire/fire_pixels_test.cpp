@@ -93,12 +93,31 @@ TEST_F(FirePixels, CornersAllAtTheOriginDrawNothing) {
   EXPECT_EQ(Differing(px, std::vector<DWORD>(px.size(), kGrey), 0, 64), 0);
 }
 
+TEST_F(FirePixels, FireReadingThePictureDrawsItBackUnderTheFlames) {
+  if (!Opened()) GTEST_SKIP();
+  auto fx = LeftHalfFire(200);  // density 1.0: every point at full heat
+  fx->useSceneTexture.Set(1);   // the slide draws into its scene target for the fire
+  MakeFireSlide(std::move(fx));
+  const auto px = Frame(0.5f);
+  for (UINT y = 4; y < kH; y += 8) {
+    for (UINT x = 4; x < 28; x += 8)
+      EXPECT_TRUE(Near(Rgb(At(px, x, y)), 0xFFFF20, 6)) << x << "," << y << ": " << std::hex << At(px, x, y);
+    for (UINT x = 36; x < kW; x += 8)
+      EXPECT_TRUE(Near(Rgb(At(px, x, y)), Rgb(kGrey), 2)) << x << "," << y << ": " << std::hex << At(px, x, y);
+  }
+}
+
 TEST_F(FirePixels, DeviceResetWithTheFireReadingThePictureGivesTheSameFrame) {
   if (!Opened()) GTEST_SKIP();
+  MakeSlide([](int, int) { return kGrey; }, {});
+  const auto withoutFire = Frame(0.5f);
   auto fx = LeftHalfFire(100);
   fx->useSceneTexture.Set(1);  // the slide draws into its scene target for the fire
   MakeFireSlide(std::move(fx));
   const auto before = Frame(0.5f);
+  // The frame is the slide with flames on its left half, not a blank one.
+  EXPECT_EQ(Differing(before, withoutFire, 32, 64), 0);
+  EXPECT_GT(Differing(before, withoutFire, 0, 32), 100);
   slide_->OnDeviceLost();
   ASSERT_EQ(ResetWindowed(), D3D_OK) << "no default-pool object may outlive the reset";
   slide_->Activate();

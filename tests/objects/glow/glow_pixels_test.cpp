@@ -104,6 +104,19 @@ TEST_F(GlowPixels, WithoutAnEffectThePictureStays) {
   EXPECT_TRUE(Near(Rgb(At(px, 32, 24)), Rgb(kBackground), 2)) << std::hex << At(px, 32, 24);
 }
 
+TEST_F(GlowPixels, WithoutAGlowMapNothingIsDrawnAndThePictureStays) {
+  Show(Bolt(0xFFFFFFFF));
+  // The device can make no more render targets: the map is lost and cannot be made again.
+  gl_->FailRenderTargets(true);
+  Object().glowTarget.ReleaseTargets();
+  const auto px = Frame(0.05f);
+  EXPECT_EQ(Object().glowTarget.GetCurrent(), nullptr);
+  EXPECT_FALSE(Object().NeedsSceneTexture());
+  gl_->FailRenderTargets(false);
+  for (auto [x, y] : {std::pair{16u, 24u}, std::pair{32u, 24u}, std::pair{48u, 24u}, std::pair{32u, 8u}, std::pair{3u, 40u}})
+    EXPECT_TRUE(Near(Rgb(At(px, x, y)), Rgb(kBackground), 2)) << x << "," << y << ": " << std::hex << At(px, x, y);
+}
+
 TEST_F(GlowPixels, GlowMapIsLetGoForADeviceResetAndMadeAgain) {
   Show(Bolt(0x00FFFFFF));
   const auto before = Frame(0.05f);

@@ -66,6 +66,26 @@ TEST(GodRay, AngleLeansTheRay) {
   }
 }
 
+TEST(GodRay, RayAlongTheHorizonLeansNoFurtherThanItsNeighbours) {
+  // 0, 180 and 360 degrees lie along the horizon, where the lean has no finite value; the
+  // ray keeps a finite lean no steeper than twice that of a ray one degree away.
+  ParticleEnv env;
+  auto lean = [](unsigned angle) {
+    DS_GodRayConstructor d;
+    d.angle.SetRaw(angle);
+    ParticleRecord p;
+    d.SetRaySize(p);
+    return p.yAxis.x;
+  };
+  const float oneDegree = std::fabs(lean(1));
+  for (unsigned angle : {0u, 180u, 360u}) {
+    const float l = lean(angle);
+    EXPECT_TRUE(std::isfinite(l)) << angle;
+    EXPECT_GE(std::fabs(l), oneDegree * 0.5f) << angle;
+    EXPECT_LE(std::fabs(l), oneDegree * 2.0f) << angle;
+  }
+}
+
 TEST(GodRay, DriftIsRedrawnEveryQuarterOnOddDraws) {
   ParticleEnv env;
   DS_GodRayConstructor d;

@@ -61,5 +61,39 @@ TEST_F(KindPixelsTest, GodRaySpansTheViewHeightAndLeansByItsAngle) {
   }
 }
 
+TEST_F(KindPixelsTest, GodRayAlongTheHorizonStillDrawsAFiniteSprite) {
+  SetSolidPicture(0xFF808080);
+  Start();
+  IDirect3DTexture9* green = MakeTexture(4, 4, [](UINT, UINT) { return 0xFF00FF00u; });
+  DS_GodRayConstructor kind;
+  kind.count.SetRaw(1);
+  kind.size.SetRaw(8);
+  kind.relLeft = kind.relRight = 0.5f;
+  kind.phaseMin = kind.phaseMax = 1.0f;
+  kind.picture.SetKeyRaw(FileKey{u"ray.png", 3});
+  env_->Picture(kind.picture.GetKey(), 4, 4).frames[0] = ComPtr<IDirect3DTexture9>(green);
+  for (unsigned angle : {0u, 180u, 360u}) {
+    SCOPED_TRACE(angle);
+    kind.angle.SetRaw(angle);
+    std::unique_ptr<DS_ABObj> obj = kind.CreateABObj();
+    obj->Update(0.0f);
+    DrawBackground();
+    dev_->BeginScene();
+    obj->Render(*light_);
+    dev_->EndScene();
+    const auto px = Read();
+    // Nearly flat, the ray crosses the view's middle rows as a short band 8 pixels wide.
+    int lit = 0, litAwayFromTheMiddle = 0;
+    for (UINT y = 0; y < 48; ++y)
+      for (UINT x = 0; x < 64; ++x)
+        if (Near(Rgb(At(px, x, y)), 0x00FF00, 3)) {
+          ++lit;
+          if (y < 20 || y > 28) ++litAwayFromTheMiddle;
+        }
+    EXPECT_GE(lit, 4);
+    EXPECT_EQ(litAwayFromTheMiddle, 0);
+  }
+}
+
 }  // namespace
 }  // namespace kindtest

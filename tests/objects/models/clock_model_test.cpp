@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <vector>
 
 #include "objects/models/AC_ClockArrow.h"
 #include "objects/models/AC_Static.h"
@@ -109,12 +110,35 @@ TEST_F(ClockModel, FailedLocalTimeKeepsTheHandsWhereTheyWere) {
   SetLocalTime(3, 0, 0);
   array->Update(1.0f);
   DS_Frame* hand = array->models.front()->children[0];
+  // What the controller itself gives (the frame update puts the parent on top of it).
+  hand->controller->Animate(hand);
   const D3DXMATRIX before = hand->world;
   g_now = std::numeric_limits<std::int64_t>::max();
   LocalTimeOfDay probe;
   ASSERT_FALSE(GetLocalTimeOfDay(&probe));
   hand->controller->Animate(hand);
   EXPECT_EQ(std::memcmp(&hand->world, &before, sizeof before), 0);
+}
+
+TEST_F(ClockModel, HandsStayOnTheDialThroughFrameUpdatesThatCannotReadTheTime) {
+  // The frame update puts each hand under the root's transform; frames whose local time
+  // cannot be read must give the same hands as the last frame that could.
+  DS_ClockConstructor clock;
+  auto array = MakeArray(clock);
+  SetLocalTime(3, 0, 0);
+  array->Update(1.0f);
+  DS_Frame* root = array->models.front();
+  std::vector<D3DXMATRIX> before;
+  for (DS_Frame* hand : root->children) before.push_back(hand->world);
+  g_now = std::numeric_limits<std::int64_t>::max();
+  for (float t : {2.0f, 3.0f, 4.0f}) {
+    array->Update(t);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const D3DXVECTOR3 was = Apply(before[i], 0, 0, 50), now = Apply(root->children[i]->world, 0, 0, 50);
+      EXPECT_NEAR(now.x, was.x, 1e-3) << "hand " << i << " at " << t;
+      EXPECT_NEAR(now.y, was.y, 1e-3) << "hand " << i << " at " << t;
+    }
+  }
 }
 
 TEST_F(ClockModel, PlacementSquareAndScaleFollowSizeAndCentre) {

@@ -50,8 +50,10 @@ TEST(ScreenEffectBinding, CommonEndSetsTechniqueScaleMaskBackgroundThenDraws) {
     fx.useSceneTexture.Set(c.useSceneTexture);
     fx.scale.Set(c.scaleRaw);
     DS_BrushObj object(fx.Clone());  // no resource manager: no effect, no mask
-    EXPECT_EQ(object.NeedsSceneTexture(), c.useSceneTexture != 0);
+    // Without an effect nothing would draw the picture back: the object never asks for it.
+    EXPECT_FALSE(object.NeedsSceneTexture());
     RecordingEffect* e = Record(*object.fx);
+    EXPECT_EQ(object.NeedsSceneTexture(), c.useSceneTexture != 0);
     ProbeLight light;
     object.Render(light);
     EXPECT_EQ(e->Technique(), c.technique);
@@ -79,6 +81,20 @@ TEST(ScreenEffectBinding, APictureWithoutSizeCountsAsSquare) {
   water.Apply(light);
   ExpectPair(w->Floats("frequency"), 1.0f / 0.101f, 1.0f / 0.101f, 1e-3f);
   ExpectPair(w->Floats("Scale"), 1.0f, 1.0f);
+}
+
+TEST(ScreenEffectBinding, BackgroundCopyOverAPictureWithoutSizeShiftsOnlyByTheFlips) {
+  // A light whose picture did not load: the pixel shift has no picture to measure against
+  // and counts as none, instead of a division by zero.
+  ProbeLight light;
+  light.width = light.height = 0;
+  DS_BackgroundCopy fx;
+  fx.rectangle.extraA.SetRaw(80);
+  fx.rectangle.extraB.SetRaw(-60);
+  fx.shiftY.SetRaw(1);
+  RecordingEffect* e = Record(fx);
+  fx.Apply(light);
+  ExpectPair(e->Floats("offset"), 0.0f, 1.0f);
 }
 
 TEST(ScreenEffectBinding, WithoutAnEffectNothingIsDrawn) {

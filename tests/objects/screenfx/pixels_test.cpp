@@ -119,12 +119,18 @@ TEST_F(ScreenEffectPixels, DeviceResetAfterAnEffectReadThePictureGivesTheSameFra
 TEST_F(ScreenEffectPixels, MissingOrBrokenEffectLeavesThePicture) {
   Embed(FileKey{u"broken.fx", 1}, "sweffect 1\nparam float2\n");
   for (const FileKey& key : {FileKey{u"nowhere.dll", 4242}, FileKey{u"broken.fx", 1}}) {
-    auto fx = std::make_unique<DS_BackgroundCopy>();
-    fx->rectangle.extraA.SetRaw(16);
-    fx->effectFile.SetKeyRaw(key);
-    MakeSlide(kBands, List(std::move(fx)));
-    const auto px = Frame(0.0f);
-    EXPECT_EQ(BandRow(px, 24, kW), (std::vector<DWORD>{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}));
+    // Asking for the picture drawn so far must not take it away when nothing draws it back.
+    for (int useSceneTexture : {0, 1}) {
+      SCOPED_TRACE(useSceneTexture);
+      auto fx = std::make_unique<DS_BackgroundCopy>();
+      fx->rectangle.extraA.SetRaw(16);
+      fx->effectFile.SetKeyRaw(key);
+      fx->useSceneTexture.Set(useSceneTexture);
+      MakeSlide(kBands, List(std::move(fx)));
+      const auto px = Frame(0.0f);
+      EXPECT_EQ(BandRow(px, 24, kW), (std::vector<DWORD>{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}));
+      EXPECT_FALSE(slide_->objects[0]->NeedsSceneTexture());
+    }
   }
 }
 

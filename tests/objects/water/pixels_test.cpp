@@ -100,6 +100,35 @@ TEST_F(WaterPixels, RipplingBumpDistortsStripesAndMovesThemOverTime) {
   EXPECT_GT(moved, static_cast<int>(kW * kH / 20));
 }
 
+TEST_F(WaterPixels, BumpScrollsAlongTheFirstDirection) {
+  // Only the first direction moves the bump here: the second one is switched off and the
+  // effect time advances by exactly one turn of the bump transform between the frames.
+  auto stripes = [](int, int y) { return (y / 4) % 2 ? 0xFFFFFFFFu : 0xFF000000u; };
+  auto fx = std::make_unique<DS_WaterFX>();
+  const scene_test::Bytes tga = scene_test::Tga(32, 32, [](int x, int y) {
+    const double a = std::sin((x + y) * std::numbers::pi / 8.0);
+    const auto r = static_cast<std::uint32_t>(127.5 + 127.5 * a);
+    const auto g = static_cast<std::uint32_t>(127.5 - 127.5 * a);
+    return 0xFF000080u | (r << 16) | (g << 8);
+  });
+  DocResource record(u"ripples.tga");
+  record.SetData(tga.size(), tga.data());
+  fx->bumpMap = manager_->AddImageResource(record);
+  fx->bumpScale.Set(60);
+  fx->direction2Factor.Set(0);
+  // 0.2 s of the clock (the most one frame advances) is 2 pi / 4.5 of effect time.
+  fx->speed.Set(69813);
+  fx->speed.SetScale(0.0001f, 0.0f);
+  MakeSlide(stripes, List(std::move(fx)));
+  const auto first = Frame(0.0f);
+  const auto later = Frame(0.2f);
+  int moved = 0;
+  for (UINT y = 0; y < kH; ++y)
+    for (UINT x = 0; x < kW; ++x)
+      if (!Near(Rgb(At(later, x, y)), Rgb(At(first, x, y)), 24)) ++moved;
+  EXPECT_GT(moved, static_cast<int>(kW * kH / 20));
+}
+
 TEST_F(WaterPixels, WritingKeepsTheBumpPictureForTheDocument) {
   auto fx = FlatWater(20);
   DS_IOF_W w;

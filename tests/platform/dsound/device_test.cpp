@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dsound/dsound.h"
+#include "tests/support/disk_audio.h"
 #include "tests/support/scoped_env.h"
 
 namespace {
@@ -80,7 +81,6 @@ TEST(SoundDevice, OutputReachesTheDiskDriver) {
   std::filesystem::remove(file);
   ScopedEnv driver("SDL_AUDIODRIVER", "disk");
   ScopedEnv out("SDL_DISKAUDIOFILE", file.string());
-  ScopedEnv delay("SDL_DISKAUDIODELAY", "1");
   ComPtr<IDirectSound8> ds;
   ComPtr<IDirectSoundBuffer> primary;
   StartLikeTheHost(ds, primary);
@@ -89,17 +89,7 @@ TEST(SoundDevice, OutputReachesTheDiskDriver) {
   ASSERT_EQ(primary->SetVolume(-2000), DS_OK);
   ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
   // The device writes float stereo: wait (generously) until the mixed value arrives.
-  bool found = false;
-  for (int i = 0; i < 500 && !found; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (std::size_t at = 0; at + 8 <= bytes.size() && !found; at += 8) {
-      float lr[2];
-      std::memcpy(lr, bytes.data() + at, 8);
-      found = std::abs(lr[0] - 0.025f) < 1e-6f && std::abs(lr[1] - 0.025f) < 1e-6f;
-    }
-  }
+  const bool found = sw_test::DiskAudioWatch(file).WaitForFrame(0.025f, 1e-6f);
   b.Reset();
   primary.Reset();
   ds.Reset();

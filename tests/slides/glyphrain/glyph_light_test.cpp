@@ -217,6 +217,29 @@ TEST_F(GlyphLightTest, OneGlyphShowsByStateAndBackground) {
   }
 }
 
+TEST_F(GlyphLightTest, AStripOfMoreGlyphsThanACellHoldsShowsEachGlyphsOwnBand) {
+  // A strip 2 wide and 596 high holds 596 div 2 + 2 = 300 glyphs of about two rows each;
+  // its rows from 560 down are transparent. Glyph 255 (the most a cell holds) is band 254
+  // of 300, rows 505 to 507: opaque, so the cell is lit; glyph 1 likewise.
+  light_->glyphImage = Embed(u"tall_strip.tga", scene_test::Tga(2, 596, [](int, int y) {
+                               return y < 560 ? 0xFFFFFFFFu : 0x00000000u;
+                             }));
+  light_->imageLink = Embed(u"picture.tga", SolidTga(64, 48, 0xFF808080));
+  ResetRandForTesting();
+  light_->LoadResources();
+  light_->SetViewSize(64, 48);
+  light_->SetLayoutMode(kPicStretch);
+  light_->Activate();
+  EXPECT_EQ(light_->rainState.rain->glyphCount, 300);
+  for (std::uint32_t glyph : {1u, 255u}) {
+    SCOPED_TRACE(glyph);
+    FreezeColumns();
+    light_->rainState.rain->Cell(2, 3) = glyph;
+    const auto px = Frame(0);
+    EXPECT_TRUE(Lit(px, 2, 3)) << std::hex << At(px, 28, 20);
+  }
+}
+
 TEST_F(GlyphLightTest, AFullGridOnlyErasesNextFrame) {
   Load(SolidTga(64, 48, 0xFF000000));
   GlyphRain& rain = *light_->rainState.rain;

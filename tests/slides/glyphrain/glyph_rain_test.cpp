@@ -256,9 +256,32 @@ TEST(GlyphRain, NextCellDescribesSpritesAndUpdatesChangedCells) {
   EXPECT_EQ(Rain::Glyph(single->Cell(0, 0)), 0);
 }
 
-TEST(GlyphRain, GlyphCountStaysInTheCellsEightBits) {
+TEST(GlyphRain, GlyphValuesStayInTheCellsEightBitsWhileTheStripKeepsItsBands) {
   EXPECT_EQ(Rain::Create(Settings(1, 20, 0, 0), 16, 16)->glyphCount, 1);
-  EXPECT_EQ(Rain::Create(Settings(1, 20, 0, 1000), 16, 16)->glyphCount, 255);
+  // A strip of 1000 glyphs keeps its 1000 bands: glyph g shows band g - 1 of them.
+  ResetRandForTesting();
+  auto rain = Rain::Create(Settings(1, 20, 0, 1000), 64, 64);
+  EXPECT_EQ(rain->glyphCount, 1000);
+  rain->Cell(0, 0) = GlyphCell(200, 0);
+  GlyphSprite s;
+  GlyphCursor cursor;
+  ASSERT_TRUE(rain->NextCell(s, cursor, GlyphLayout{0, 0, 8, 8}));
+  EXPECT_FLOAT_EQ(s.v0, 199.0f / 1000.0f);
+  EXPECT_FLOAT_EQ(s.v1, 200.0f / 1000.0f);
+  // The glyphs a column writes stay in the cell's eight bits: a draw above 255 is capped
+  // there rather than wrapping round (to an empty cell or a small glyph).
+  int writes = 0, capped = 0;
+  for (int frame = 0; frame < 50; ++frame) {
+    for (auto& c : rain->columnStates) c = {1 << 30, 0, 0};
+    rain->StepColumns(false);
+    for (int column = 0; column < rain->Columns(); ++column) {
+      const int glyph = Rain::Glyph(rain->Cell(0, column));
+      EXPECT_GE(glyph, 1);
+      ++writes;
+      if (glyph == 255) ++capped;
+    }
+  }
+  EXPECT_GT(capped, writes / 2) << "about three draws in four from 1..1000 are above 255";
 }
 
 }  // namespace

@@ -14,23 +14,12 @@
 #include <thread>
 
 #include "tests/sound/effects/sound_fixture.h"
+#include "tests/support/disk_audio.h"
 #include "tests/support/scoped_env.h"
 
 namespace {
 
 using sw_test::ScopedEnv;
-
-// Whether the float stereo file holds a frame of (value, value).
-bool HoldsFrame(const std::filesystem::path& file, float value) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8) {
-    float lr[2];
-    std::memcpy(lr, bytes.data() + at, 8);
-    if (std::abs(lr[0] - value) < 1e-4f && std::abs(lr[1] - value) < 1e-4f) return true;
-  }
-  return false;
-}
 
 TEST(SoundOutput, SwitchedOnSoundReachesTheDiskDriver) {
   const std::filesystem::path file =
@@ -38,7 +27,6 @@ TEST(SoundOutput, SwitchedOnSoundReachesTheDiskDriver) {
   std::filesystem::remove(file);
   ScopedEnv driver("SDL_AUDIODRIVER", "disk");
   ScopedEnv out("SDL_DISKAUDIOFILE", file.string());
-  ScopedEnv delay("SDL_DISKAUDIODELAY", "1");
   ASSERT_EQ(TheDirectSound, nullptr);
   ASSERT_TRUE(InitDirectSound(nullptr));
 
@@ -55,11 +43,7 @@ TEST(SoundOutput, SwitchedOnSoundReachesTheDiskDriver) {
   sound->SetActive(true);
 
   // Wait (generously) until the mixed samples arrive.
-  bool found = false;
-  for (int i = 0; i < 500 && !found; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    found = HoldsFrame(file, -0.25f);
-  }
+  const bool found = sw_test::DiskAudioWatch(file).WaitForFrame(-0.25f, 1e-4f);
   sound.reset();
   CurrentResourceManager = nullptr;
   SafeRelease(PrimarySoundBuffer);

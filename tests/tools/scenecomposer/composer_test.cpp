@@ -7,6 +7,7 @@
 
 #include "objects/models/DS_3D_in_2D_array_Constructor.h"
 #include "objects/particles/DS_SparkleConstructor.h"
+#include "objects/screenfx/DS_WaterFX.h"
 #include "slides/DS_2D_Light.h"
 #include "slides/FakeLake2D.h"
 #include "sound/DS_WAV_Constructor.h"
@@ -215,6 +216,35 @@ TEST_F(ComposeTest, LightObjectsAndSoundReadBackAsTheirClasses) {
   const auto& wav = loaded.manager->maps().allRecords[sound->file.GetKey()];
   ASSERT_EQ(wav.size(), 1u);
   EXPECT_EQ(wav[0].size(), 9u);
+}
+
+// A water effect's mask picture travels in the document under the effect's mask key, where
+// its render object looks for it; an effect without one finds nothing there.
+TEST_F(ComposeTest, WaterEffectCarriesItsMaskUnderItsKey) {
+  Put("pictures/sea.tga", "sea bytes");
+  Put("pictures/mask.png", "mask bytes");
+  const auto scene = Parse(
+      "slide Coast\n"
+      " picture pictures/sea.tga\n"
+      " object DS_WaterFX\n"
+      "  angle 30\n"
+      "  mask pictures/mask.png\n"
+      " object DS_WaterFX\n");
+  const auto bytes = ComposeScene(scene, dir_);
+  LoadedScene loaded = LoadSceneDocumentFrom(bytes.data(), bytes.size());
+  ASSERT_EQ(loaded.slideShow->slides.size(), 1u);
+  const auto& descriptions = loaded.slideShow->slides[0]->descriptions;
+  ASSERT_EQ(descriptions.size(), 2u);
+  auto* masked = dynamic_cast<DS_WaterFX*>(descriptions.front().get());
+  auto* plain = dynamic_cast<DS_WaterFX*>(descriptions.back().get());
+  ASSERT_NE(masked, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(masked->angle.Get(), 30u);
+  const auto& textures = loaded.manager->maps().guidTextures;
+  EXPECT_EQ(textures.size(), 1u);
+  EXPECT_EQ(textures.count(masked->maskKey), 1u);
+  EXPECT_EQ(textures.count(plain->maskKey), 0u);
+  EXPECT_THROW(ComposeScene(Parse("slide a\nobject DS_WaterFX\n mask none.png\n"), dir_), DescriptionError);
 }
 
 // Values that do not suit their setting are reported with their line when composing.

@@ -56,7 +56,7 @@ const std::vector<Shipped>& AllShipped() {
        Tail({{"BumpMap", T}, {"BampTrans", F4}, {"P1", F3}, {"P2", F3}, {"Time", F},
              {"Direction1", F2}, {"Direction2", F2}, {"Shadows", F}, {"Vhalf", F3}, {"Color", F3}})},
       {"move.fx", {"Main", "MainFX"}, Tail({{"Direction", F2}})},
-      {"fire.fx", {"Main"},
+      {"fire.fx", {"Main", "CopyBackground"},
        {{"WorldViewProj", M4}, {"ViewProj", M4}, {"Noise", T}, {"Pattern", T}, {"c11", F2},
         {"c12", F2}, {"c13", F2}, {"ColorK1", F3}, {"ColorK2", F3}, {"bg_scale_factor", F2},
         {"Mask", T}, {"Background", T}, {"Brightness", F}, {"Density", F}}},

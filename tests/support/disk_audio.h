@@ -1,0 +1,54 @@
+// Watches the file SDL's disk audio driver writes (float stereo frames) for a frame of a
+// given value. The file keeps growing while the device runs, so each look reads only what
+// was added since the last one, and the driver is left at its own pace (one buffer's
+// duration per write) so a slow machine does not fill the disk while a test waits.
+#pragma once
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace sw_test {
+
+class DiskAudioWatch {
+ public:
+  explicit DiskAudioWatch(std::filesystem::path file) : file_(std::move(file)) {}
+
+  // Waits up to about five seconds for a frame (value, value) within tolerance.
+  bool WaitForFrame(float value, float tolerance) {
+    for (int i = 0; i < 500; ++i) {
+      if (Scan(value, tolerance)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Scan(value, tolerance);
+  }
+
+ private:
+  bool Scan(float value, float tolerance) {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) return false;
+    in.seekg(static_cast<std::streamoff>(offset_));
+    std::vector<char> bytes(1 << 16);
+    while (in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) || in.gcount() > 0) {
+      const std::size_t got = static_cast<std::size_t>(in.gcount()) / 8 * 8;
+      for (std::size_t at = 0; at < got; at += 8) {
+        float lr[2];
+        std::memcpy(lr, bytes.data() + at, 8);
+        if (std::abs(lr[0] - value) < tolerance && std::abs(lr[1] - value) < tolerance) return true;
+      }
+      offset_ += got;
+      if (got == 0) break;
+      in.seekg(static_cast<std::streamoff>(offset_));
+    }
+    return false;
+  }
+
+  std::filesystem::path file_;
+  std::size_t offset_ = 0;
+};
+
+}  // namespace sw_test
