@@ -117,8 +117,8 @@ vec3 Finite(vec3 x) {
 }
 vec4 Water() {
   vec2 p = v.vTex0 * Scale;
-  vec2 d1 = texture(BumpMap, p + Direction2 * Time).rg * 2.0 - 1.0;
-  vec2 d2 = texture(BumpMap, p * 1.7 - Direction2 * Time + fract(Direction1 * 1e-3)).rg * 2.0 - 1.0;
+  vec2 d1 = texture(BumpMap, p + fract(Direction1 * (Time * 1e-3))).rg * 2.0 - 1.0;
+  vec2 d2 = texture(BumpMap, p * 1.7 + Direction2 * Time).rg * 2.0 - 1.0;
   vec2 d = 0.5 * (d1 + d2);
   vec2 shift = vec2(d.x * BampTrans.x + d.y * BampTrans.z, d.x * BampTrans.y + d.y * BampTrans.w);
   vec3 n = normalize(vec3(d, 1.0));
