@@ -163,3 +163,9 @@ void SetViewScale(const ScreenQuad& quad, int width, int height, int imageWidth,
 
 // a + rand() / 32767 x (b - a), in float.
 float RandomInRange(float a, float b);
+
+// Whether a draw whose fragments all leave stage 0 with alpha 0 keeps the render target
+// exactly as it is under the device's states: source-alpha blending (source x alpha plus
+// target x (1 - alpha)), a second stage that passes stage 0 on, and no depth or stencil
+// writes.
+bool TransparentDrawKeepsTarget(IDirect3DDevice9* d);

@@ -82,21 +82,47 @@ DWORD RenderState(IDirect3DDevice9* d, D3DRENDERSTATETYPE state) {
   return value;
 }
 
-// Whether drawing the quad would leave the target exactly as it is: every corner fully
-// transparent, source-alpha blending, the alpha from stage 0 alone, and no depth or
-// stencil writes. A fade overlay spends most of its life like this, and a full-screen
-// blend costs as much as drawing the picture.
-bool QuadLeavesTargetUnchanged(IDirect3DDevice9* d, const ColourQuad& quad) {
-  if (!quad.vertexBuffer || quad.vertexCount < 4) return false;
+// Whether stage 1 leaves stage 0's colour and alpha as they are: it is off, or it only
+// selects its texture while none is bound (a stage reading a missing texture passes its
+// input on) and does not touch the alpha.
+bool SecondStagePassesThrough(IDirect3DDevice9* d) {
+  DWORD colourOp = D3DTOP_DISABLE, colourArg = D3DTA_TEXTURE, alphaOp = D3DTOP_DISABLE;
+  d->GetTextureStageState(1, D3DTSS_COLOROP, &colourOp);
+  if (colourOp == D3DTOP_DISABLE) return true;
+  d->GetTextureStageState(1, D3DTSS_COLORARG1, &colourArg);
+  d->GetTextureStageState(1, D3DTSS_ALPHAOP, &alphaOp);
+  if (colourOp != D3DTOP_SELECTARG1 || (colourArg & D3DTA_SELECTMASK) != D3DTA_TEXTURE ||
+      alphaOp != D3DTOP_DISABLE)
+    return false;
+  IDirect3DBaseTexture9* texture = nullptr;
+  if (FAILED(d->GetTexture(1, &texture))) return false;
+  if (!texture) return true;
+  texture->Release();
+  return false;
+}
+
+}  // namespace
+
+bool TransparentDrawKeepsTarget(IDirect3DDevice9* d) {
+  if (!d) return false;
   if (!RenderState(d, D3DRS_ALPHABLENDENABLE) || RenderState(d, D3DRS_SRCBLEND) != D3DBLEND_SRCALPHA ||
       RenderState(d, D3DRS_DESTBLEND) != D3DBLEND_INVSRCALPHA ||
       RenderState(d, D3DRS_BLENDOP) != D3DBLENDOP_ADD ||
       RenderState(d, D3DRS_SEPARATEALPHABLENDENABLE) || RenderState(d, D3DRS_STENCILENABLE))
     return false;
   if (RenderState(d, D3DRS_ZENABLE) != D3DZB_FALSE && RenderState(d, D3DRS_ZWRITEENABLE)) return false;
-  DWORD stage1 = D3DTOP_DISABLE;
-  d->GetTextureStageState(1, D3DTSS_COLOROP, &stage1);
-  if (stage1 != D3DTOP_DISABLE) return false;
+  return SecondStagePassesThrough(d);
+}
+
+namespace {
+
+// Whether drawing the quad would leave the target exactly as it is: every corner fully
+// transparent, source-alpha blending, the alpha from stage 0 alone, and no depth or
+// stencil writes. A fade overlay spends most of its life like this, and a full-screen
+// blend costs as much as drawing the picture.
+bool QuadLeavesTargetUnchanged(IDirect3DDevice9* d, const ColourQuad& quad) {
+  if (!quad.vertexBuffer || quad.vertexCount < 4) return false;
+  if (!TransparentDrawKeepsTarget(d)) return false;
   void* data = nullptr;
   if (FAILED(quad.vertexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY)) || !data) return false;
   bool transparent = true;

@@ -1,9 +1,11 @@
 #include "slides/DS_GlassBallLight.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "document/DS_DocResManager.h"
 #include "document/FirstImageTexture.h"
@@ -43,18 +45,83 @@ float Ratio(std::uint32_t width, std::uint32_t height, float fallback) {
 
 int AtLeastOne(int v) { return v < 1 ? 1 : v; }
 
-void DrawStrip(IDirect3DDevice9* d, const DS_SimpleMesh<BallVertex>& quad) {
-  if (!quad.vertexBuffer) return;
-  d->SetVertexShader(nullptr);
-  d->SetFVF(BallVertex::FVF);
-  d->SetStreamSource(0, quad.vertexBuffer, 0, sizeof(BallVertex));
-  d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-}
-
 void DrawTextured(IDirect3DDevice9* d, const TexturedQuad& quad) {
   if (!quad.vertexBuffer) return;
   quad.Bind();
   d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+}
+
+// Draws a ball mesh of any primitive type (the quad is a strip, its parts are lists).
+void DrawBallMesh(IDirect3DDevice9* d, const DS_SimpleMesh<BallVertex>& mesh) {
+  if (!mesh.vertexBuffer) return;
+  d->SetVertexShader(nullptr);
+  d->SetFVF(BallVertex::FVF);
+  d->SetStreamSource(0, mesh.vertexBuffer, 0, sizeof(BallVertex));
+  d->DrawPrimitive(mesh.primitiveType, 0, mesh.primitiveCount);
+}
+
+// Half the side of the ball quad, in its own units.
+constexpr float kBallHalf = 256.0f;
+// The mask is opaque beyond 508 of its 512 texels from the centre, which is 254 of the
+// quad's 256 units; bilinear filtering reaches about one unit further. So the mask is
+// fully clear within 250 units of the centre.
+constexpr float kMaskClearWithin = 250.0f;
+constexpr int kMaskRingSides = 16;
+
+// A point of the ball quad with the quad's own texture coordinates at that point.
+BallVertex BallPoint(float x, float y) {
+  return {x, y, 0, (x + kBallHalf) / (2 * kBallHalf), (kBallHalf - y) / (2 * kBallHalf), 0, 0};
+}
+
+// Appends triangle (a, b, c) with the winding of the ball quad's strip (clockwise with y
+// up), so that any cull mode treats the parts as it treats the quad.
+void AddTriangle(std::vector<BallVertex>& list, const BallVertex& a, const BallVertex& b, const BallVertex& c) {
+  const float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  list.push_back(a);
+  if (cross > 0) {
+    list.push_back(c);
+    list.push_back(b);
+  } else {
+    list.push_back(b);
+    list.push_back(c);
+  }
+}
+
+// The ball quad without a polygon inside the circle of kMaskClearWithin: everything where
+// the mask is not fully clear. Each side of the polygon is joined to the quad's border
+// by the points straight out from the centre; the polygon's corners at 45 degrees meet
+// the quad's corners, so the outer edges run along the quad's own.
+std::vector<BallVertex> BallMaskRingTriangles() {
+  BallVertex inner[kMaskRingSides], outer[kMaskRingSides];
+  for (int k = 0; k < kMaskRingSides; ++k) {
+    const double angle = 2.0 * std::numbers::pi * k / kMaskRingSides;
+    const double c = std::cos(angle), s = std::sin(angle);
+    inner[k] = BallPoint(static_cast<float>(kMaskClearWithin * c), static_cast<float>(kMaskClearWithin * s));
+    const double m = std::max(std::fabs(c), std::fabs(s));
+    double x = kBallHalf * c / m, y = kBallHalf * s / m;
+    if (std::fabs(c) >= m - 1e-9) x = std::copysign(static_cast<double>(kBallHalf), c);
+    if (std::fabs(s) >= m - 1e-9) y = std::copysign(static_cast<double>(kBallHalf), s);
+    outer[k] = BallPoint(static_cast<float>(x), static_cast<float>(y));
+  }
+  std::vector<BallVertex> list;
+  for (int k = 0; k < kMaskRingSides; ++k) {
+    const int n = (k + 1) % kMaskRingSides;
+    AddTriangle(list, inner[k], inner[n], outer[n]);
+    AddTriangle(list, inner[k], outer[n], outer[k]);
+  }
+  return list;
+}
+
+bool FillList(DS_SimpleMesh<BallVertex>& mesh, const std::vector<BallVertex>& list) {
+  const UINT n = static_cast<UINT>(list.size());
+  if (FAILED(mesh.CreateVertexBuffer(n, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED)) || !mesh.vertexBuffer) return false;
+  mesh.primitiveType = D3DPT_TRIANGLELIST;
+  mesh.primitiveCount = n / 3;
+  BallVertex* p = mesh.Lock();
+  if (!p) return false;
+  std::memcpy(p, list.data(), list.size() * sizeof(BallVertex));
+  mesh.Unlock();
+  return true;
 }
 
 bool FillQuad(DS_SimpleMesh<BallVertex>& quad, const BallVertex (&v)[4]) {
@@ -255,6 +322,9 @@ void DS_GlassBallLight::LoadResources() {
                               {256, -256, 0, 1, 1, 0, 0},
                               {256, 256, 0, 1, 0, 0, 0}};
   if (!FillQuad(ballVertices, ball)) return;
+  // Without its parts the ball is drawn as the whole quad in every pass.
+  if (!FillList(ballMaskRing, BallMaskRingTriangles())) ballMaskRing = DS_SimpleMesh<BallVertex>();
+  for (TexturedQuad& band : backgroundBands) band.SetQuad(full);
   for (ColourQuad& bar : borderQuads) bar.Set(0xFF000000, full);
   const BallVertex stand[4] = {{-230.4f, -372.19293f, 0, 0, 1, 0, 0},
                                {-230.4f, -185.61412f, 0, 0, 0, 0, 0},
@@ -347,6 +417,7 @@ void DS_GlassBallLight::SetViewSize(int width, int height) {
     c.y = top + (c.y - top) * viewScaleY + viewOffsetY;
   }
   backgroundQuad.CopyQuad(moved);
+  backgroundRect = moved;
 
   const float l1 = std::trunc(left) + 1.0f, t1 = std::trunc(top) + 1.0f;
   const float w1 = std::trunc(rw), h1 = std::trunc(rh);
@@ -458,6 +529,7 @@ void DS_GlassBallLight::SetBallTransforms(bool bumpPass) {
   d->SetTransform(D3DTS_WORLD, &world);
   d->SetTransform(D3DTS_VIEW, &view);
   d->SetTransform(D3DTS_PROJECTION, &projection);
+  if (bumpPass) FindBallInterior(world * view * projection);
 
   // A picture without a size takes the view's proportions.
   const float imageRatio = Ratio(imageQuad.textureInfo.width, imageQuad.textureInfo.height, viewAspect);
@@ -485,6 +557,72 @@ void DS_GlassBallLight::SetBallTransforms(bool bumpPass) {
   d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION | 1);
 }
 
+void DS_GlassBallLight::FindBallInterior(const D3DXMATRIX& m) {
+  ballInnerLeft = ballInnerTop = 0;
+  ballInnerRight = ballInnerBottom = -1;
+  IDirect3DDevice9* d = CurrentDevice;
+  D3DVIEWPORT9 vp{};
+  if (!d || FAILED(d->GetViewport(&vp)) || vp.Width == 0 || vp.Height == 0) return;
+  float left = 0, right = 0, top = 0, bottom = 0;
+  for (int k = 0; k < 4; ++k) {
+    const float x = (k & 1) ? kBallHalf : -kBallHalf, y = (k & 2) ? kBallHalf : -kBallHalf;
+    const float cw = x * m._14 + y * m._24 + m._44;
+    if (!(cw > 0)) return;
+    const float sx = static_cast<float>(vp.X) + ((x * m._11 + y * m._21 + m._41) / cw + 1.0f) * 0.5f * static_cast<float>(vp.Width);
+    const float sy = static_cast<float>(vp.Y) + (1.0f - (x * m._12 + y * m._22 + m._42) / cw) * 0.5f * static_cast<float>(vp.Height);
+    if (!std::isfinite(sx) || !std::isfinite(sy)) return;
+    left = k ? std::min(left, sx) : sx;
+    right = k ? std::max(right, sx) : sx;
+    top = k ? std::min(top, sy) : sy;
+    bottom = k ? std::max(bottom, sy) : sy;
+  }
+  // Two pixels in from every edge: whatever convention puts the pixel centres, these
+  // pixels lie inside the quad.
+  const float limit = 1.0e6f;
+  if (left < -limit || right > limit || top < -limit || bottom > limit) return;
+  ballInnerLeft = static_cast<int>(std::ceil(left)) + 2;
+  ballInnerRight = static_cast<int>(std::floor(right)) - 3;
+  ballInnerTop = static_cast<int>(std::ceil(top)) + 2;
+  ballInnerBottom = static_cast<int>(std::floor(bottom)) - 3;
+}
+
+bool DS_GlassBallLight::BallInParts() const {
+  return maskTexture && ballMaskRing.vertexBuffer;
+}
+
+void DS_GlassBallLight::DrawBackground(IDirect3DDevice9* d) {
+  const float l = backgroundRect.corners[0].x, r = backgroundRect.corners[3].x;
+  const float t = backgroundRect.corners[1].y, b = backgroundRect.corners[0].y;
+  // The part left out, within the background's rectangle; its edges lie between pixel
+  // centres (a pre-transformed pixel's centre is at its index).
+  const float x0 = std::max(l, static_cast<float>(ballInnerLeft) - 0.5f);
+  const float x1 = std::min(r, static_cast<float>(ballInnerRight) + 0.5f);
+  const float y0 = std::max(t, static_cast<float>(ballInnerTop) - 0.5f);
+  const float y1 = std::min(b, static_cast<float>(ballInnerBottom) + 0.5f);
+  // The refraction pass covers the ball quad only when it has its bump map (a pass
+  // without its first texture draws nothing).
+  if (!bumpTexture || !ballVertices.vertexBuffer || ballInnerLeft > ballInnerRight || ballInnerTop > ballInnerBottom || !(x0 < x1) ||
+      !(y0 < y1) || !(l < r) || !(t < b) || backgroundBands[0].vertexCount < 4) {
+    DrawTextured(d, backgroundQuad);
+    return;
+  }
+  // Above, below, left of and right of the part left out; every band keeps the whole
+  // quad's texture coordinates at its corners.
+  const float bands[4][4] = {{l, t, r, y0}, {l, y1, r, b}, {l, y0, x0, y1}, {x1, y0, r, y1}};
+  for (int k = 0; k < 4; ++k) {
+    const float* e = bands[k];
+    if (!(e[0] < e[2]) || !(e[1] < e[3])) continue;
+    ScreenQuad q = ScreenQuad::Rect(e[0], e[1], e[2], e[3]);
+    for (auto& c : q.corners) {
+      c.u = (c.x - l) / (r - l);
+      c.v = (c.y - t) / (b - t);
+    }
+    backgroundBands[k].CopyQuad(q);
+    backgroundBands[k].SetTexture(backgroundQuad.texture);
+    DrawTextured(d, backgroundBands[k]);
+  }
+}
+
 void DS_GlassBallLight::PostProcess() {
   IDirect3DDevice9* d = CurrentDevice;
   if (effectOff.Get() != 0) {
@@ -504,16 +642,19 @@ void DS_GlassBallLight::PostProcess() {
   }
   IDirect3DTexture9* scene = EndSceneTarget(false).GetCurrent();
 
-  DrawTextured(d, backgroundQuad);
+  // The ball's transforms first: the background leaves out what the ball covers. They do
+  // not act on the background's pre-transformed vertices.
+  SetBallTransforms(true);
+  DrawBackground(d);
 
   // The scene through the refraction map.
-  SetBallTransforms(true);
+  const bool parts = BallInParts();
   d->SetTexture(0, bumpTexture.Get());
   d->SetTexture(1, scene);
   d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
   d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
   d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-  DrawStrip(d, ballVertices);
+  DrawBallMesh(d, ballVertices);
 
   // The pictures over the ball, blended by their alpha.
   SetBallTransforms(false);
@@ -526,11 +667,11 @@ void DS_GlassBallLight::PostProcess() {
   d->SetTexture(1, nullptr);
   if (showOverlay1.Get() != 0 && overlayTexture1) {
     d->SetTexture(0, overlayTexture1.Get());
-    DrawStrip(d, ballVertices);
+    DrawBallMesh(d, ballVertices);
   }
   if (showOverlay2.Get() != 0 && overlayTexture2) {
     d->SetTexture(0, overlayTexture2.Get());
-    DrawStrip(d, ballVertices);
+    DrawBallMesh(d, ballVertices);
   }
 
   // Outside the ball's circle the background shows over the quad's corners.
@@ -543,12 +684,12 @@ void DS_GlassBallLight::PostProcess() {
   textureMatrix._41 = (textureMatrix._41 - viewOffsetX / w / pictureFractionX) / viewScaleX;
   textureMatrix._42 = (textureMatrix._42 - viewOffsetY / h / pictureFractionY) / viewScaleY;
   d->SetTransform(D3DTS_TEXTURE1, &textureMatrix);
-  DrawStrip(d, ballVertices);
+  DrawBallMesh(d, parts ? ballMaskRing : ballVertices);
   d->SetTexture(1, nullptr);
 
   if (showStand.Get() != 0 && standTexture) {
     d->SetTexture(0, standTexture.Get());
-    DrawStrip(d, standVertices);
+    DrawBallMesh(d, standVertices);
   }
   d->SetTexture(0, nullptr);
   // Stage 1 goes back to its own coordinates, as activation left it, for whatever is

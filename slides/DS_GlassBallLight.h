@@ -14,6 +14,7 @@
 #include "platform/d3dx9/d3dx9math.h"
 #include "render/ColourQuad.h"
 #include "render/DS_SimpleMesh.h"
+#include "render/ScreenQuad.h"
 #include "render/ScreenViewMapping.h"
 #include "render/TextureInfo.h"
 #include "render/TexturedQuad.h"
@@ -101,6 +102,13 @@ class DS_GlassBallLight : public DS_2D_Light {
   ComPtr<IDirect3DTexture9> standTexture;
   DS_SimpleMesh<BallVertex> ballVertices;
   DS_SimpleMesh<BallVertex> standVertices;
+  // The ball quad without a polygon inside the mask's clear circle, as a triangle list
+  // in the quad's own coordinates and texture coordinates: where the mask pass can
+  // change anything.
+  DS_SimpleMesh<BallVertex> ballMaskRing;
+  // The background around the ball, in four bands; the middle of the ball quad, which the
+  // refraction draws over opaquely, is left out.
+  TexturedQuad backgroundBands[4];
   ColourQuad borderQuads[4];  // left, right, top, bottom
   TexturedQuad backgroundQuad;
   TexturedQuad scrollQuadA;
@@ -124,6 +132,11 @@ class DS_GlassBallLight : public DS_2D_Light {
     UINT pictureWidth = 1, pictureHeight = 1;
   } entryMapping;
   D3DXMATRIX textureMatrix;
+  // The rectangle that backgroundQuad covers (its texture coordinates run 0 to 1 over it).
+  ScreenQuad backgroundRect;
+  // Pixel columns and rows (inclusive) that the ball quad surely covers in the frame being
+  // drawn; empty (first > last) when there are none.
+  int ballInnerLeft = 0, ballInnerTop = 0, ballInnerRight = -1, ballInnerBottom = -1;
 
   // One phase for every glass ball of the process (every render unit advances it).
   static inline float ballPhase = 0.0f;
@@ -135,4 +148,10 @@ class DS_GlassBallLight : public DS_2D_Light {
   int EffectiveLayout(int requested) const;
   // The width and height that the ball's offsets are measured in.
   void BallFrame(float* width, float* height) const;
+  // The pixels that the ball quad covers whole under the transforms just set.
+  void FindBallInterior(const D3DXMATRIX& worldViewProjection);
+  // Whether the mask pass may draw the ring alone (the mask and the ring exist).
+  bool BallInParts() const;
+  // backgroundQuad, leaving out the middle of the ball quad.
+  void DrawBackground(IDirect3DDevice9* d);
 };

@@ -173,7 +173,17 @@ void DS_MatrixCodeLight::RenderBackground(bool) {
   if (!d) return;
   d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
   d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  glyphBatch.Draw();
+  // The sprites without a glyph have alpha 0 in their colour: when that alpha reaches the
+  // blend (stage 0 modulates by the colour's alpha) they change nothing and are left out.
+  DWORD alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
+  d->GetTextureStageState(0, D3DTSS_ALPHAOP, &alphaOp);
+  d->GetTextureStageState(0, D3DTSS_ALPHAARG1, &alphaArg1);
+  d->GetTextureStageState(0, D3DTSS_ALPHAARG2, &alphaArg2);
+  // (On stage 0 the current colour is the vertex colour; an argument with a modifier,
+  // such as its complement, does not count.)
+  const auto colour = [](DWORD arg) { return arg == D3DTA_DIFFUSE || arg == D3DTA_CURRENT; };
+  const bool alphaFromColour = alphaOp == D3DTOP_MODULATE && (colour(alphaArg1) || colour(alphaArg2));
+  glyphBatch.Draw(alphaFromColour && TransparentDrawKeepsTarget(d) ? rainState.glyphSprites : glyphBatch.SpriteCount());
   d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
 }
 
@@ -224,8 +234,9 @@ void DS_MatrixCodeLight::UpdateCode(float t) {
   const D3DXVECTOR3 halfU(layout.halfWidth * rx, 0, 0), halfV(0, layout.halfHeight * ry, 0);
   GlyphSprite sprite;
   const UINT count = glyphBatch.SpriteCount();
+  rainState.glyphSprites = 0;
   for (UINT i = 0; i < count; ++i) {
-    rain->NextCell(sprite, cursor, layout);
+    if (rain->NextCell(sprite, cursor, layout)) ++rainState.glyphSprites;
     const D3DXVECTOR3 centre(layout.left + (sprite.x - layout.left) * rx + 2 * ox * hx * rx,
                              layout.top + (sprite.y - layout.top) * ry + 2 * oy * hy * ry, 0);
     glyphBatch.SetSpritePosition(i, centre, halfU, halfV);

@@ -64,6 +64,9 @@ class DS_MatrixCodeLight : public DS_2D_Light {
     std::unique_ptr<GlyphRain> rain;
     GlyphCursor cursor;  // next row and column, sprites drawn this frame
     int drawnLastFrame = 0;
+    // Sprites that show a glyph this frame; they come first, and every later sprite is
+    // fully transparent.
+    UINT glyphSprites = 0;
   };
   GlyphBatch glyphBatch;
   RainState rainState;

@@ -64,16 +64,20 @@ void GlyphBatch::SetTexture(IDirect3DTexture9* texture) {
   for (auto& c : chunks) c->texture = ComPtr<IDirect3DTexture9>::Share(texture);
 }
 
-void GlyphBatch::Draw() const {
+void GlyphBatch::Draw(UINT sprites) const {
   IDirect3DDevice9* d = CurrentDevice;
   if (!d) return;
+  UINT first = 0;  // of the chunk
   for (const auto& c : chunks) {
-    if (!c->vertexBuffer || !c->indexBuffer || c->triangleCount == 0) continue;
+    const UINT left = sprites > first ? sprites - first : 0;
+    first += kChunkSprites;
+    const UINT triangles = left < c->triangleCount / 2 ? 2 * left : c->triangleCount;
+    if (!c->vertexBuffer || !c->indexBuffer || triangles == 0) continue;
     d->SetTexture(0, c->texture.Get());
     d->SetIndices(c->indexBuffer);
     d->SetVertexShader(nullptr);
     d->SetFVF(DX_V::PRCT::FVF);
     d->SetStreamSource(0, c->vertexBuffer, 0, sizeof(DX_V::PRCT));
-    d->DrawIndexedPrimitive(c->primitiveType, 0, 0, c->vertexCount, 0, c->triangleCount);
+    d->DrawIndexedPrimitive(c->primitiveType, 0, 0, c->vertexCount, 0, triangles);
   }
 }

@@ -36,8 +36,9 @@ class GlyphBatch {
   void SetSpriteUV(UINT i, float left, float right, float top, float bottom);
   // Every chunk holds texture (one reference each).
   void SetTexture(IDirect3DTexture9* texture);
-  // Draws every chunk that has sprites on CurrentDevice; render states are the caller's.
-  void Draw() const;
+  // Draws the first `sprites` sprites (all of them by default) of every chunk that has
+  // sprites on CurrentDevice; render states are the caller's.
+  void Draw(UINT sprites = ~0u) const;
 
   UINT SpriteCount() const { return spriteCount; }
   const std::vector<std::unique_ptr<Chunk>>& Chunks() const { return chunks; }

@@ -54,7 +54,11 @@ void DS_FX_Constructor::ApplyCommon(DS_2D_Light& renderer) {
   if (!e) return;
   const float a = PictureRatio(renderer);
   const float s = scale.scaled();
-  e->SetTechnique(useSceneTexture.Get() != 0 ? "MainFX" : "Main");
+  // An effect may offer the pixels of both techniques for the case without a mask, where
+  // the mask would let everything through, more cheaply.
+  const char* technique = useSceneTexture.Get() != 0 ? "MainFX" : "Main";
+  if (!GetMask() && e->GetTechniqueByName("Unmasked")) technique = "Unmasked";
+  e->SetTechnique(technique);
   const float scaleValue[2] = {a / s, 1.0f / s};
   e->SetFloatArray("Scale", scaleValue, 2);
   e->SetTexture("Mask", GetMask().Get());

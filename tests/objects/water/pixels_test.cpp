@@ -129,6 +129,50 @@ TEST_F(WaterPixels, BumpScrollsAlongTheFirstDirection) {
   EXPECT_GT(moved, static_cast<int>(kW * kH / 20));
 }
 
+TEST_F(WaterPixels, NoMaskDrawsWhatAMaskLettingEverythingThroughDraws) {
+  // Without a mask the effect takes its own technique; its pixels are those of both
+  // techniques under a mask that is opaque everywhere, the first and later frames alike.
+  auto stripes = [](int, int y) { return (y / 4) % 2 ? 0xFFFFFFFFu : 0xFF000000u; };
+  auto ripples = [] {
+    return scene_test::Tga(32, 32, [](int x, int y) {
+      const double a = std::sin((x + y) * std::numbers::pi / 8.0);
+      const auto r = static_cast<std::uint32_t>(127.5 + 127.5 * a);
+      const auto g = static_cast<std::uint32_t>(127.5 - 127.5 * a);
+      return 0xFF000080u | (r << 16) | (g << 8);
+    });
+  };
+  auto frames = [&](bool mask, int sceneTexture) {
+    auto fx = std::make_unique<DS_WaterFX>();
+    const scene_test::Bytes tga = ripples();
+    DocResource record(u"ripples.tga");
+    record.SetData(tga.size(), tga.data());
+    fx->bumpMap = manager_->AddImageResource(record);
+    fx->bumpScale.Set(60);
+    fx->useSceneTexture.Set(sceneTexture);
+    if (mask) {
+      IDirect3DTexture9* m = MakeTexture(8, 8, [](UINT, UINT) { return 0xFF000000u; });
+      manager_->GuidTexture(fx->maskKey) = ComPtr<IDirect3DTexture9>(m);
+    }
+    MakeSlide(stripes, List(std::move(fx)));
+    std::vector<std::vector<DWORD>> px;
+    for (float t : {0.0f, 0.15f, 0.3f}) px.push_back(Frame(t));
+    return px;
+  };
+  for (int sceneTexture : {0, 1}) {
+    SCOPED_TRACE(sceneTexture);
+    const auto unmasked = frames(false, sceneTexture);
+    const auto masked = frames(true, sceneTexture);
+    ASSERT_EQ(masked.size(), unmasked.size());
+    for (std::size_t f = 0; f < masked.size(); ++f) {
+      int differing = 0;
+      for (UINT y = 0; y < kH; ++y)
+        for (UINT x = 0; x < kW; ++x)
+          if (!Near(Rgb(At(masked[f], x, y)), Rgb(At(unmasked[f], x, y)), 1)) ++differing;
+      EXPECT_EQ(differing, 0) << "frame " << f;
+    }
+  }
+}
+
 TEST_F(WaterPixels, WritingKeepsTheBumpPictureForTheDocument) {
   auto fx = FlatWater(20);
   DS_IOF_W w;

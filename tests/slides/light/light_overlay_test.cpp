@@ -36,6 +36,24 @@ TEST_F(LightTest, FadeOverlayIsDrawnOnlyWhenItCanChangeTheTarget) {
       {"transparent, second stage on", 0x00000000, 0x00000000,
        [](IDirect3DDevice9* d) { d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD); }, true,
        0xFFFFFF},
+      // A second stage that only selects its texture, with none bound, passes the first
+      // stage's colour and alpha through (as the glass ball leaves it after its passes).
+      {"transparent, second stage selecting no texture", 0x00000000, 0x00000000,
+       [](IDirect3DDevice9* d) {
+         d->SetTexture(1, nullptr);
+         d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+         d->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+         d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+       },
+       false, 0xFFFFFF},
+      {"half black, second stage selecting no texture", 0x80000000, 0x80000000,
+       [](IDirect3DDevice9* d) {
+         d->SetTexture(1, nullptr);
+         d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+         d->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+         d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+       },
+       true, 0x7F7F7F},
   };
   SetSolidPicture(0xFFFFFFFF);
   Start();

@@ -52,7 +52,7 @@ const std::vector<Shipped>& AllShipped() {
       {"pattern_brush.fx", {"Main", "MainFX"},
        Tail({{"Pattern", T}, {"scale", F2}, {"offset", F2}, {"coord_transf", F4}})},
       {"underwater.fx", {"Main", "MainFX"}, Tail({{"frequency", F2}, {"amplitude", F}, {"time", F}})},
-      {"water.fx", {"Main", "MainFX"},
+      {"water.fx", {"Main", "MainFX", "Unmasked"},
        Tail({{"BumpMap", T}, {"BampTrans", F4}, {"P1", F3}, {"P2", F3}, {"Time", F},
              {"Direction1", F2}, {"Direction2", F2}, {"Shadows", F}, {"Vhalf", F3}, {"Color", F3}})},
       {"move.fx", {"Main", "MainFX"}, Tail({{"Direction", F2}})},
