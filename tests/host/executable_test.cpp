@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -54,73 +55,13 @@ Picture ReadPng(const fs::path& path) {
   return out;
 }
 
-// Starts a program with extra environment entries ("NAME=value" sets, a bare "NAME"
-// removes), its standard error into errorFile when one is named; returns its pid.
+using sw_test::ChildGuard;
+
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
             const std::string& errorFile = {}) {
-  const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-  std::vector<std::string> all;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    bool replaced = false;
-    for (const std::string& x : env)
-      if (nameOf(entry) == nameOf(x)) replaced = true;
-    if (!replaced) all.push_back(entry);
-  }
-  for (const std::string& x : env)
-    if (x.find('=') != std::string::npos) all.push_back(x);
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!errorFile.empty())
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = -1;
-  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return failed ? -1 : pid;
+  return sw_test::SpawnChild(args, env, errorFile);
 }
-
-// Waits up to `seconds` for the process; its exit status, or -1 after killing it.
-int WaitFor(pid_t pid, double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
-// Ends a spawned saver that a failed assertion would otherwise leave running.
-class ChildGuard {
- public:
-  explicit ChildGuard(pid_t pid) : pid_(pid) {}
-  ChildGuard(const ChildGuard&) = delete;
-  ChildGuard& operator=(const ChildGuard&) = delete;
-  ~ChildGuard() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  // Waits for the child as WaitFor does; afterwards there is nothing left to end.
-  int Wait(double seconds) {
-    const int status = WaitFor(pid_, seconds);
-    pid_ = -1;
-    return status;
-  }
-
- private:
-  pid_t pid_;
-};
+int WaitFor(pid_t pid, double seconds) { return sw_test::WaitForChild(pid, seconds); }
 
 int RunSaver(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   std::vector<std::string> all{Saver().string()};

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -32,35 +32,10 @@ bool HaveXvfbRun() {
 // exit status, or -1 when it had to be killed.
 int RunSettingsMode(const fs::path& config, const std::string& script) {
   const fs::path saver = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" / "emberleaf";
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("SCENEWEAVER_DIALOGS=", 0) == 0 ||
-        entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0)
-      continue;
-    env.push_back(entry);
-  }
-  env.push_back("XDG_CONFIG_HOME=" + config.string());
-  env.push_back("SCENEWEAVER_DIALOGS=" + script);
-  std::vector<std::string> args{"xvfb-run", "-a", saver.string(), "/c"};
-  std::vector<char*> argv, envp;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, "xvfb-run", nullptr, nullptr, argv.data(), envp.data()) != 0) return -2;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const pid_t pid = sw_test::SpawnChild({"xvfb-run", "-a", saver.string(), "/c"},
+                                         {"XDG_CONFIG_HOME=" + config.string(), "SCENEWEAVER_DIALOGS=" + script,
+                                          "SDL_VIDEODRIVER", "DISPLAY"});
+  return pid < 0 ? -2 : sw_test::WaitForChild(pid, 60);
 }
 
 std::string StoreText(const fs::path& config) {
@@ -107,40 +82,14 @@ TEST_F(SettingsMode, OkStoresTheChosenPicturePosition) {
 // permissions bind. The exit status, or -1 when it had to be killed.
 int RunScriptedSettingsMode(const fs::path& configHome, const std::string& script, const fs::path& boxes) {
   const fs::path saver = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" / "emberleaf";
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("SCENEWEAVER_DIALOGS=", 0) == 0 ||
-        entry.rfind("SCENEWEAVER_MESSAGEBOX_LOG=", 0) == 0 || entry.rfind("SDL_VIDEODRIVER=", 0) == 0)
-      continue;
-    env.push_back(entry);
-  }
-  env.push_back("XDG_CONFIG_HOME=" + configHome.string());
-  env.push_back("SCENEWEAVER_DIALOGS=" + script);
-  env.push_back("SCENEWEAVER_MESSAGEBOX_LOG=" + boxes.string());
-  env.push_back("SDL_VIDEODRIVER=offscreen");
   std::vector<std::string> args;
   if (geteuid() == 0) args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   args.push_back(saver.string());
   args.push_back("/c");
-  std::vector<char*> argv, envp;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -2;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const pid_t pid = sw_test::SpawnChild(args, {"XDG_CONFIG_HOME=" + configHome.string(), "SCENEWEAVER_DIALOGS=" + script,
+                                               "SCENEWEAVER_MESSAGEBOX_LOG=" + boxes.string(),
+                                               "SDL_VIDEODRIVER=offscreen"});
+  return pid < 0 ? -2 : sw_test::WaitForChild(pid, 60);
 }
 
 std::string ReadFile(const fs::path& path) {
