@@ -83,8 +83,20 @@ TEST_F(SettingsMode, OkStoresTheChosenPicturePosition) {
 int RunScriptedSettingsMode(const fs::path& configHome, const std::string& script, const fs::path& boxes) {
   const fs::path saver = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" / "emberleaf";
   std::vector<std::string> args;
-  if (geteuid() == 0) args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  args.push_back(saver.string());
+  fs::path program = saver;
+  if (geteuid() == 0) {
+    args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    // "nobody" may not be able to reach the build tree (a checkout under /root): it runs a
+    // link to the program, or a copy of it, in the folder above the settings, which the
+    // test keeps open to everyone.
+    program = configHome.parent_path() / "emberleaf";
+    std::error_code failed;
+    fs::remove(program, failed);
+    fs::create_hard_link(saver, program, failed);
+    if (failed) fs::copy_file(saver, program, fs::copy_options::overwrite_existing, failed);
+    if (failed) program = saver;
+  }
+  args.push_back(program.string());
   args.push_back("/c");
   const pid_t pid = sw_test::SpawnChild(args, {"XDG_CONFIG_HOME=" + configHome.string(), "SCENEWEAVER_DIALOGS=" + script,
                                                "SCENEWEAVER_MESSAGEBOX_LOG=" + boxes.string(),
