@@ -1,9 +1,6 @@
 #include "platform/d3d9/gl_memory.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include "platform/log.h"
 
@@ -40,35 +37,15 @@ MemoryUse MemoryAccount::Total() const {
 }
 
 void MemoryAccount::Report(int unit) const {
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
-  if (!out) return;
-  Print(out, unit);
-  std::fclose(out);
-  std::string all(text, size);
-  std::free(text);
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find('\n', start);
-    if (end == std::string::npos) end = all.size();
-    sw::Log(sw::LogLevel::kNote, "%s", all.substr(start, end - start).c_str());
-    start = end + 1;
-  }
-}
-
-void MemoryAccount::Print(std::FILE* out, int unit) const {
   auto mib = [](int64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); };
-  std::fprintf(out, "Direct3D unit %d, memory at its highest:\n  %-16s %7s %9s %9s\n", unit,
-               "kind", "objects", "CPU MiB", "GL MiB");
-  for (int k = 0; k < kMemoryKinds; ++k) {
-    const MemoryUse& p = peak_[k];
-    std::fprintf(out, "  %-16s %7lld %9.1f %9.1f\n", MemoryKindName(static_cast<MemoryKind>(k)),
-                 static_cast<long long>(p.objects), mib(p.cpuBytes), mib(p.glBytes));
-  }
-  std::fprintf(out, "  %-16s %7lld %9.1f %9.1f\n", "all (together)",
-               static_cast<long long>(peakTotal_.objects), mib(peakTotal_.cpuBytes),
-               mib(peakTotal_.glBytes));
+  auto row = [&](const char* name, const MemoryUse& use) {
+    sw::Log(sw::LogLevel::kNote, "  %-16s %7lld %9.1f %9.1f", name, static_cast<long long>(use.objects),
+            mib(use.cpuBytes), mib(use.glBytes));
+  };
+  sw::Log(sw::LogLevel::kNote, "Direct3D unit %d, memory at its highest:", unit);
+  sw::Log(sw::LogLevel::kNote, "  %-16s %7s %9s %9s", "kind", "objects", "CPU MiB", "GL MiB");
+  for (int k = 0; k < kMemoryKinds; ++k) row(MemoryKindName(static_cast<MemoryKind>(k)), peak_[k]);
+  row("all (together)", peakTotal_);
 }
 
 }  // namespace sw::d3d9

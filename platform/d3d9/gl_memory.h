@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 
 namespace sw::d3d9 {
 
@@ -34,9 +33,8 @@ class MemoryAccount {
   // All kinds together, now and when the sum of CPU and GL bytes was highest.
   MemoryUse Total() const;
   const MemoryUse& PeakTotal() const { return peakTotal_; }
-  // One short table: per kind the highest figures, then the device's highest total.
-  void Print(std::FILE* out, int unit) const;
-  // The same table, a line at a time through the program's log.
+  // One short table through the program's log: per kind the highest figures, then the
+  // device's highest total.
   void Report(int unit) const;
 
  private:

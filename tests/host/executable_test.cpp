@@ -57,17 +57,14 @@ Picture ReadPng(const fs::path& path) {
 
 using sw_test::ChildGuard;
 
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            const std::string& errorFile = {}) {
-  return sw_test::SpawnChild(args, env, errorFile);
-}
-int WaitFor(pid_t pid, double seconds) { return sw_test::WaitForChild(pid, seconds); }
+using sw_test::SpawnChild;
+using sw_test::WaitForChild;
 
 int RunSaver(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   std::vector<std::string> all{Saver().string()};
   all.insert(all.end(), args.begin(), args.end());
-  const pid_t pid = Spawn(all, env);
-  return pid < 0 ? -2 : WaitFor(pid, 60);
+  const pid_t pid = SpawnChild(all, env);
+  return pid < 0 ? -2 : WaitForChild(pid, 60);
 }
 
 // Every unit's first frame is the splash: a picture centred on black.
@@ -115,11 +112,11 @@ TEST(SaverExecutable, FullScreenCoversEveryDisplayWithItsOwnUnit) {
 TEST(SaverExecutable, ADisplayTooSmallForAnyModeSaysWhyNothingIsShown) {
   TempDir out{"sw-host-"};
   const fs::path errors = out.path() / "stderr.txt";
-  const pid_t pid = Spawn({"sh", "-c", "exec \"$0\" /s 2>\"$1\"", Saver().string(), errors.string()},
+  const pid_t pid = SpawnChild({"sh", "-c", "exec \"$0\" /s 2>\"$1\"", Saver().string(), errors.string()},
                           {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_DISPLAYS=639x480+0+0",
                            "SCENEWEAVER_CAPTURE=" + out.path().string(), "SCENEWEAVER_FRAMES=3"});
   ASSERT_GT(pid, 0);
-  EXPECT_NE(WaitFor(pid, 60), -1) << "the run did not end";
+  EXPECT_NE(WaitForChild(pid, 60), -1) << "the run did not end";
   std::ifstream in(errors);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Could not find any compatible Direct3D devices."), std::string::npos) << text;
@@ -129,7 +126,7 @@ TEST(SaverExecutable, ADisplayTooSmallForAnyModeSaysWhyNothingIsShown) {
 TEST(SaverExecutable, TerminationSignalEndsARunningSaverCleanly) {
   for (const char* mode : {"/s", "/t"}) {
     TempDir out{"sw-host-"};
-    const pid_t pid = Spawn({Saver().string(), mode},
+    const pid_t pid = SpawnChild({Saver().string(), mode},
                             {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_CAPTURE=" + out.path().string()});
     ASSERT_GT(pid, 0);
     ChildGuard child(pid);
@@ -194,12 +191,12 @@ TEST(SaverExecutable, SaverModesWithoutADisplaySaySoAndFail) {
     TempDir out{"sw-host-"};
     const fs::path errors = out.path() / "stderr.txt";
     // The frame limit only ends a run that wrongly draws.
-    const pid_t pid = Spawn({Saver().string(), mode},
+    const pid_t pid = SpawnChild({Saver().string(), mode},
                             {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SCENEWEAVER_FRAMES=30",
                              "SCENEWEAVER_CAPTURE=" + out.path().string()},
                             errors.string());
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitFor(pid, 60), 1) << mode;
+    EXPECT_EQ(WaitForChild(pid, 60), 1) << mode;
     std::ifstream in(errors);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("no display"), std::string::npos) << mode << ": " << text;
@@ -228,7 +225,7 @@ TEST(SaverExecutable, MusicPlaysOnAfterTheDeviceIsLostAndReset) {
         "filesink sync=true append=true location=" +
             raw.string()};
     if (lost) env.push_back(std::string("SCENEWEAVER_DEVICE_LOST=") + lost);
-    return Spawn({Saver().string(), "/t"}, env);
+    return SpawnChild({Saver().string(), "/t"}, env);
   };
   const fs::path plainRaw = out.path() / "plain.raw", lostRaw = out.path() / "lost.raw";
   const auto began = std::chrono::steady_clock::now();
@@ -270,11 +267,11 @@ TEST(SaverExecutable, MusicPlaysOnAfterTheDeviceIsLostAndReset) {
 TEST(SaverExecutable, PreviewRunsInsideItsParentUntilTheParentIsDestroyed) {
   if (std::getenv("SW_HOST_PREVIEW_INSIDE_XVFB") == nullptr) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
-    const pid_t pid = Spawn({"xvfb-run", "-a", "-s", "-screen 0 800x600x24", (SelfDir() / "test_host").string(),
+    const pid_t pid = SpawnChild({"xvfb-run", "-a", "-s", "-screen 0 800x600x24", (SelfDir() / "test_host").string(),
                              "--gtest_filter=SaverExecutable.PreviewRunsInsideItsParentUntilTheParentIsDestroyed"},
                             {"SW_HOST_PREVIEW_INSIDE_XVFB=1"});
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitFor(pid, 120), 0);
+    EXPECT_EQ(WaitForChild(pid, 120), 0);
     return;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -284,7 +281,7 @@ TEST(SaverExecutable, PreviewRunsInsideItsParentUntilTheParentIsDestroyed) {
   XSync(display, False);
 
   TempDir out{"sw-host-"};
-  const pid_t saver = Spawn({Saver().string(), "/p", std::to_string(parent)},
+  const pid_t saver = SpawnChild({Saver().string(), "/p", std::to_string(parent)},
                             {"SDL_VIDEODRIVER=x11", "SCENEWEAVER_CAPTURE=" + out.path().string()});
   ASSERT_GT(saver, 0);
   ChildGuard child(saver);
@@ -316,11 +313,11 @@ namespace {
 // fixed clock step.
 Picture LastFrameOf(const fs::path& exe, const fs::path& capture) {
   constexpr int kFrames = 24;
-  const pid_t pid = Spawn({exe.string(), "/t"}, {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_MODULES",
+  const pid_t pid = SpawnChild({exe.string(), "/t"}, {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_MODULES",
                                                  "SCENEWEAVER_FRAMES=" + std::to_string(kFrames),
                                                  "SCENEWEAVER_CLOCK_STEP=0.25", "SCENEWEAVER_AUDIO_SINK=fakesink",
                                                  "SCENEWEAVER_CAPTURE=" + capture.string()});
-  if (pid < 0 || WaitFor(pid, 120) != 0) return Picture{};
+  if (pid < 0 || WaitForChild(pid, 120) != 0) return Picture{};
   return ReadPng(capture / ("unit0-000" + std::to_string(kFrames - 1) + ".png"));
 }
 
@@ -330,10 +327,10 @@ Picture LastFrameOf(const fs::path& exe, const fs::path& capture) {
 TEST(InstalledSaver, ACopyInstalledAndMovedAnywhereFindsItsResourceModule) {
   TempDir out{"sw-install-"};
   const fs::path prefix = out.path() / "prefix";
-  const pid_t install = Spawn({"cmake", "--install", SW_BINARY_DIR, "--prefix", prefix.string()}, {},
+  const pid_t install = SpawnChild({"cmake", "--install", SW_BINARY_DIR, "--prefix", prefix.string()}, {},
                               (out.path() / "install.log").string());
   ASSERT_GT(install, 0);
-  ASSERT_EQ(WaitFor(install, 120), 0);
+  ASSERT_EQ(WaitForChild(install, 120), 0);
   const fs::path moved = out.path() / "moved" / "elsewhere";
   fs::create_directories(moved.parent_path());
   fs::rename(prefix, moved);
