@@ -114,6 +114,8 @@ void GlDevice::SetEffectProgram(const EffectProgram* program) { effect_ = progra
 
 void GlDevice::MakeCurrent() { runtime_->MakeCurrentAny(); }
 
+FfpProgramCache& GlDevice::programs() { return runtime_->programs(); }
+
 GLuint GlDevice::GlTextureOf(IDirect3DBaseTexture9* texture) {
   GlTexture* t = AsGlTexture(texture);
   return t ? t->name() : 0;

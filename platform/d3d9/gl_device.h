@@ -145,6 +145,8 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   void SetEffectProgram(const EffectProgram* program);
   // Makes the device's GL context current (for effect code that creates GL objects).
   void MakeCurrent();
+  // The shaders and programs of the device's context, shared with every device on it.
+  FfpProgramCache& programs();
   // The GL texture name of a texture of ours (0 for null or foreign textures).
   static GLuint GlTextureOf(IDirect3DBaseTexture9* texture);
 
@@ -219,7 +221,6 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   GLuint vao_ = 0, fbo_ = 0, readFbo_ = 0, upBuffer_ = 0;
   std::array<GLuint, kFfpStages> samplers_{};
   std::array<bool, kFfpStages> samplerDirty_{true, true};
-  FfpProgramCache programs_;
   const EffectProgram* effect_ = nullptr;
   uint64_t uniformVersion_ = 1;
   struct Applied {
