@@ -24,6 +24,8 @@ class CMoireScreensaver : public CD3DScreensaver {
   HRESULT RestoreDeviceResources() override;
   HRESULT InvalidateDeviceResources() override;
   void OnMediaEvent(int code) override;
+  // The sound device starts once the splash is on screen.
+  void OnFirstFramePresented() override;
   void InitMusicPlayer(HWND window) override;
   long GetMusicEvent() override;
   // Settings mode: the display settings from the settings store, and the settings dialog.
@@ -39,6 +41,8 @@ class CMoireScreensaver : public CD3DScreensaver {
   // Set once sound and music were stopped for a reset, so that the user's volume is put
   // back when the device returns.
   bool soundStopped_ = false;
+  // Whether the splash has been presented: from then on the sound device is wanted.
+  bool soundWanted_ = false;
 };
 
 // The one application object.
