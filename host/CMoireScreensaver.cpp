@@ -108,6 +108,7 @@ void CMoireScreensaver::ShowSettingsDialog() {
 void CMoireScreensaver::OnFirstFramePresented() {
   soundWanted_ = true;
   InitDirectSound(mainWindow);
+  states[0].ReadSceneAhead();
 }
 
 void CMoireScreensaver::OnMediaEvent(int code) { currentState->OnMediaEvent(code); }

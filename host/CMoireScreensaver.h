@@ -24,7 +24,9 @@ class CMoireScreensaver : public CD3DScreensaver {
   HRESULT RestoreDeviceResources() override;
   HRESULT InvalidateDeviceResources() override;
   void OnMediaEvent(int code) override;
-  // The sound device starts once the splash is on screen.
+  // Once the splash is on screen the sound device starts, and the first unit's scene
+  // document is read and the decoding of its pictures begins, to be well on the way by
+  // the time the unit loads its scene on the next frame.
   void OnFirstFramePresented() override;
   void InitMusicPlayer(HWND window) override;
   long GetMusicEvent() override;
