@@ -75,9 +75,9 @@ struct FfpUniforms {
 struct FfpProgram {
   GLuint program = 0;
   FfpUniforms u;
-  // The device that uploaded the values last, and their version there: a program is
-  // shared by every device on the context.
-  const void* uniformOwner = nullptr;
+  // The device that uploaded the values last (its serial number, 0 for none), and their
+  // version there: a program is shared by every device on the context.
+  uint64_t uniformOwner = 0;
   uint64_t uniformVersion = ~0ull;
 };
 

@@ -223,6 +223,10 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   std::array<bool, kFfpStages> samplerDirty_{true, true};
   const EffectProgram* effect_ = nullptr;
   uint64_t uniformVersion_ = 1;
+  // Told apart from every other device of the run (and one made later at the same
+  // address) by the programs they share.
+  static inline uint64_t serials_ = 0;
+  const uint64_t serial_ = ++serials_;
   struct Applied {
     GLuint fboColor = 0; UINT fboLevel = 0; GLuint fboDepth = 0; bool valid = false;
     GLuint program = 0;

@@ -62,8 +62,8 @@ FfpKey GlDevice::BuildKey(bool* drawsNothing) const {
 }
 
 void GlDevice::UploadUniforms(FfpProgram& p) {
-  if (p.uniformOwner == this && p.uniformVersion == uniformVersion_) return;
-  p.uniformOwner = this;
+  if (p.uniformOwner == serial_ && p.uniformVersion == uniformVersion_) return;
+  p.uniformOwner = serial_;
   p.uniformVersion = uniformVersion_;
   const FfpUniforms& u = p.u;
   const auto& tr = state_.transform;
