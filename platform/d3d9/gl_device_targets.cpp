@@ -110,9 +110,8 @@ void GlDevice::SetTargetRows(bool window, UINT height) {
   if (targetInWindow_ == window && targetHeight_ == height) return;
   targetInWindow_ = window;
   targetHeight_ = height;
-  // The viewport's row and the programs' sign of y follow the row order.
+  // The viewport's row follows the row order.
   applied_.viewport = Applied{}.viewport;
-  ++uniformVersion_;
 }
 
 std::vector<DWORD> GlDevice::ReadPixels(IDirect3DSurface9* surface, UINT* width, UINT* height) {
