@@ -32,13 +32,14 @@ struct Unit {
   IDirect3DDevice9* dev = nullptr;
   GlDevice* gl = nullptr;
 
-  void Open(IDirect3D9* d3d, UINT windowW, UINT windowH) {
+  void Open(IDirect3D9* d3d, UINT windowW, UINT windowH, D3DFORMAT format) {
     window = SDL_CreateWindow("present", 0, 0, static_cast<int>(windowW), static_cast<int>(windowH),
                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     D3DPRESENT_PARAMETERS pp{};
     pp.BackBufferWidth = kW;
     pp.BackBufferHeight = kH;
+    pp.BackBufferFormat = format;
     pp.Windowed = TRUE;
     pp.SwapEffect = D3DSWAPEFFECT_COPY;
     pp.EnableAutoDepthStencil = TRUE;
@@ -110,9 +111,9 @@ class PresentTest : public ::testing::Test {
     for (Unit& u : units_) u.Close();
     if (d3d_) d3d_->Release();
   }
-  Unit& Open(UINT windowW, UINT windowH) {
+  Unit& Open(UINT windowW, UINT windowH, D3DFORMAT format = D3DFMT_X8R8G8B8) {
     units_.emplace_back();
-    units_.back().Open(d3d_, windowW, windowH);
+    units_.back().Open(d3d_, windowW, windowH, format);
     return units_.back();
   }
 
@@ -124,7 +125,8 @@ class PresentTest : public ::testing::Test {
 struct Scene {
   const char* name;
   std::function<void(Unit&)> draw;
-  bool movesToTexture;  // the window cannot draw it: the picture goes to the texture
+  int copies;  // copies of the window's picture into the texture
+  bool inTexture;  // the picture ends in the texture (the window cannot draw it)
 };
 
 const Scene kScenes[] = {
@@ -147,7 +149,7 @@ const Scene kScenes[] = {
                                     {10, 30, 0.5f, 1, 0xFF808080, 0, 0}},
               D3DPT_TRIANGLELIST, 1);
      },
-     false},
+     0, false},
     {"transformed geometry through a projection",
      [](Unit& u) {
        D3DMATRIX m{};
@@ -158,7 +160,7 @@ const Scene kScenes[] = {
                                      {1, -1, 0.5f, 0xFF80FF00}, {0.5f, 1, 0.5f, 0xFFFFFFFF}},
               D3DPT_TRIANGLESTRIP, 2);
      },
-     false},
+     0, false},
     {"point sprites with a picture",
      [](Unit& u) {
        IDirect3DTexture9* t = u.PatternTexture();
@@ -178,13 +180,13 @@ const Scene kScenes[] = {
        u.Untextured();
        t->Release();
      },
-     false},
+     0, false},
     {"clear of rectangles",
      [](Unit& u) {
        const D3DRECT rects[] = {{2, 3, 20, 11}, {30, 0, 64, 5}, {10, 40, 50, 48}};
        u.dev->Clear(3, rects, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF20C040, 1.0f, 0);
      },
-     false},
+     0, false},
     {"viewport off the origin",
      [](Unit& u) {
        const D3DVIEWPORT9 vp{8, 5, 40, 30, 0, 1};
@@ -200,7 +202,7 @@ const Scene kScenes[] = {
        const D3DVIEWPORT9 all{0, 0, kW, kH, 0, 1};
        u.dev->SetViewport(&all);
      },
-     false},
+     0, false},
     {"depth-tested draws",
      [](Unit& u) {
        u.dev->SetRenderState(D3DRS_ZENABLE, TRUE);
@@ -213,7 +215,28 @@ const Scene kScenes[] = {
               D3DPT_TRIANGLELIST, 1);  // z 0.8 fails
        u.dev->SetRenderState(D3DRS_ZENABLE, FALSE);
      },
-     true},
+     1, true},
+    {"a picture uploaded into the back buffer, then drawn over",
+     [](Unit& u) {
+       IDirect3DTexture9* t = nullptr;
+       ASSERT_EQ(u.dev->CreateTexture(kW, kH, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &t, nullptr), D3D_OK);
+       D3DLOCKED_RECT lr{};
+       t->LockRect(0, &lr, nullptr, 0);
+       for (UINT y = 0; y < kH; ++y)
+         for (UINT x = 0; x < kW; ++x)
+           static_cast<DWORD*>(lr.pBits)[y * (static_cast<UINT>(lr.Pitch) / 4) + x] = Pattern(x, y);
+       t->UnlockRect(0);
+       IDirect3DSurface9* source = nullptr;
+       IDirect3DSurface9* back = nullptr;
+       t->GetSurfaceLevel(0, &source);
+       u.dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+       EXPECT_EQ(u.dev->UpdateSurface(source, nullptr, back, nullptr), D3D_OK);
+       u.Quad(10, 10, 30, 20, 0xFFFF8000);
+       back->Release();
+       source->Release();
+       t->Release();
+     },
+     0, true},
 };
 
 TEST_F(PresentTest, TheWindowAndTheTextureGiveTheSamePixels) {
@@ -230,7 +253,8 @@ TEST_F(PresentTest, TheWindowAndTheTextureGiveTheSamePixels) {
       u->dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
       s.draw(*u);
     }
-    EXPECT_EQ(direct.gl->stats().pictureMoves - moves, s.movesToTexture ? 1u : 0u) << s.name;
+    EXPECT_EQ(direct.gl->stats().pictureMoves - moves, static_cast<uint64_t>(s.copies)) << s.name;
+    EXPECT_EQ(direct.gl->BackBufferInWindow(), !s.inTexture) << s.name;
     const std::vector<DWORD> want = copied.Read();
     EXPECT_EQ(direct.Read(), want) << s.name;
     // GetRenderTargetData reads the same picture.
@@ -257,17 +281,41 @@ TEST_F(PresentTest, TheWindowAndTheTextureGiveTheSamePixels) {
     const uint64_t directBlits = direct.gl->stats().presentBlits;
     const uint64_t copiedBlits = copied.gl->stats().presentBlits;
     for (Unit* u : {&direct, &copied}) ASSERT_EQ(u->dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    EXPECT_EQ(direct.gl->stats().presentBlits - directBlits, s.movesToTexture ? 1u : 0u) << s.name;
+    EXPECT_EQ(direct.gl->stats().presentBlits - directBlits, s.inTexture ? 1u : 0u) << s.name;
     EXPECT_EQ(copied.gl->stats().presentBlits - copiedBlits, 1u) << s.name;
     EXPECT_EQ(direct.Read(), want) << s.name << ", presented";
     EXPECT_EQ(copied.Read(), want) << s.name << ", presented";
     // A frame that needed the texture is followed by one drawn there; then the window again.
-    if (s.movesToTexture) {
+    if (s.inTexture) {
       EXPECT_FALSE(direct.gl->BackBufferInWindow()) << s.name;
       direct.dev->Present(nullptr, nullptr, nullptr, nullptr);
       EXPECT_EQ(direct.Read(), want) << s.name << ", presented twice";
     }
     EXPECT_TRUE(direct.gl->BackBufferInWindow()) << s.name;
+  }
+}
+
+TEST_F(PresentTest, OnlyAnOpaqueBackBufferOfTheWindowsSizeIsDrawnInTheWindow) {
+  if (!d3d_) return;
+  const struct {
+    const char* name;
+    UINT windowW, windowH;
+    D3DFORMAT format;
+    bool inWindow;
+  } cases[] = {
+      {"same size, no alpha", kW, kH, D3DFMT_X8R8G8B8, true},
+      {"alpha, which the window lacks", kW, kH, D3DFMT_A8R8G8B8, false},
+      {"narrower window", kW - 1, kH, D3DFMT_X8R8G8B8, false},
+      {"taller window", kW, kH + 1, D3DFMT_X8R8G8B8, false},
+  };
+  for (const auto& c : cases) {
+    Unit& u = Open(c.windowW, c.windowH, c.format);
+    ASSERT_TRUE(u.dev) << c.name;
+    EXPECT_EQ(u.gl->BackBufferInWindow(), c.inWindow) << c.name;
+    // Presenting keeps it so.
+    u.dev->Present(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(u.gl->BackBufferInWindow(), c.inWindow) << c.name;
+    EXPECT_EQ(u.gl->stats().presentBlits, c.inWindow ? 0u : 1u) << c.name;
   }
 }
 
