@@ -120,6 +120,9 @@ GlRuntime::KeepingPresent GlRuntime::HowPresentKeeps(SDL_Window* window) {
       return KeepingPresent::kSwap;
     return KeepingPresent::kNone;
   }
+  // Otherwise only X11's GLX is asked (the library is loaded only there).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || SDL_strcmp(driver, "x11") != 0) return KeepingPresent::kNone;
   Display* display = glXGetCurrentDisplay();
   GLXContext context = glXGetCurrentContext();
   if (!display || !context) return KeepingPresent::kNone;
