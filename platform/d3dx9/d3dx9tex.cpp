@@ -5,6 +5,7 @@
 #include <iterator>
 #include <new>
 
+#include "platform/d3d9/gl_device.h"
 #include "platform/d3dx9/image_convert.h"
 #include "platform/d3dx9/image_dds_write.h"
 #include "platform/win32/file.h"
@@ -279,7 +280,12 @@ HRESULT PreparePicture(LPCVOID data, UINT size, UINT width, UINT height, UINT mi
     for (UINT i = 0; i < levels; ++i)
       out->levels.push_back(sw::image::MakeLevel(pixels, std::max(1u, w >> i), std::max(1u, h >> i)));
     hr = FillLevels(out->levels, pixels, img, filter);
-    if (FAILED(hr)) *out = PreparedPicture{};
+    if (FAILED(hr)) {
+      *out = PreparedPicture{};
+      return hr;
+    }
+    const uint64_t arguments[] = {width, height, mipLevels, static_cast<uint64_t>(format), filter, colorKey};
+    out->content = sw::d3d9::TextureContentKey::Of(data, size, arguments, std::size(arguments));
     return hr;
   } catch (const std::bad_alloc&) {
     *out = PreparedPicture{};
@@ -293,9 +299,22 @@ HRESULT CreatePreparedTexture(IDirect3DDevice9* device, const PreparedPicture& p
   if (texture) *texture = nullptr;
   if (!device || !texture || picture.levels.empty()) return D3DERR_INVALIDCALL;
   const ImageLevel& top = picture.levels[0];
+  const UINT levelCount = static_cast<UINT>(picture.levels.size());
+  // Managed textures that are only read are shared between the devices of the process.
+  d3d9::GlDevice* shares = pool == D3DPOOL_MANAGED && usage == 0 && !picture.content.empty()
+                               ? d3d9::AsGlDevice(device)
+                               : nullptr;
+  if (shares) {
+    if (IDirect3DTexture9* found = shares->FindSharedTexture(picture.content, top.width, top.height,
+                                                             levelCount, picture.format)) {
+      if (info) *info = picture.info;
+      *texture = found;
+      return S_OK;
+    }
+  }
   IDirect3DTexture9* tex = nullptr;
-  HRESULT hr = device->CreateTexture(top.width, top.height, static_cast<UINT>(picture.levels.size()),
-                                     usage, picture.format, pool, &tex, nullptr);
+  HRESULT hr = device->CreateTexture(top.width, top.height, levelCount, usage, picture.format, pool,
+                                     &tex, nullptr);
   if (FAILED(hr) || !tex) return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
   // A device may make fewer levels (a render target has one); each is the same.
   const UINT made = tex->GetLevelCount();
@@ -316,6 +335,7 @@ HRESULT CreatePreparedTexture(IDirect3DDevice9* device, const PreparedPicture& p
     tex->Release();
     return hr;
   }
+  if (shares) shares->ShareTexture(tex, picture.content);
   if (info) *info = picture.info;
   *texture = tex;
   return S_OK;
