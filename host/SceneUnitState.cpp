@@ -1,6 +1,7 @@
 #include "host/SceneUnitState.h"
 
 #include "host/AppSettings.h"
+#include "platform/win32/resource_table.h"
 #include "render/CurrentDevice.h"
 #include "slides/SceneLoader.h"
 #include "sound/ExtractAudioToTemp.h"
@@ -57,6 +58,8 @@ void SceneUnitState::LoadScene() {
   scene->SetPicturePosition(GetPicturePosition());
   playlist.Start(&scene->audioFiles);
   ApplyPrimaryVolumeFromSettings();
+  // What the load read of the embedded scene and pictures need not stay resident.
+  ReleaseEmbeddedResourcePages();
 }
 
 void SceneUnitState::Update(float t) {
