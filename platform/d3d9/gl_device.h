@@ -228,9 +228,13 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   GLuint vao_ = 0, fbo_ = 0, readFbo_ = 0, upBuffer_ = 0;
   std::array<GLuint, kFfpStages> samplers_{};
   std::array<bool, kFfpStages> samplerDirty_{true, true};
-  FfpProgramCache programs_;
+  // The programs of every device on the runtime: they draw with one context.
+  std::shared_ptr<FfpProgramCache> programs_;
   const EffectProgram* effect_ = nullptr;
-  uint64_t uniformVersion_ = 1;
+  // Versions of the uniform values, unique in the process: a program (shared by the
+  // devices) that holds this device's values at this version needs no upload.
+  static uint64_t NextUniformVersion();
+  uint64_t uniformVersion_ = NextUniformVersion();
   struct Applied {
     GLuint fboColor = 0; UINT fboLevel = 0; GLuint fboDepth = 0; bool valid = false;
     GLuint program = 0;

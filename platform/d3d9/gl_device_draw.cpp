@@ -292,10 +292,11 @@ HRESULT GlDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed,
     return D3D_OK;
   }
   if (!BindTarget()) return D3DERR_INVALIDCALL;
-  FfpProgram* prog = effect_ ? programs_.GetCustom(effect_->id, effect_->vertexSource,
-                                                   effect_->fragmentSource, key)
-                             : programs_.Get(key);
-  stats_.programCompilations = programs_.compilations();
+  const uint64_t compiledBefore = programs_->compilations();
+  FfpProgram* prog = effect_ ? programs_->GetCustom(effect_->id, effect_->vertexSource,
+                                                    effect_->fragmentSource, key)
+                             : programs_->Get(key);
+  stats_.programCompilations += programs_->compilations() - compiledBefore;
   if (!prog) return D3DERR_INVALIDCALL;
   if (applied_.program != prog->program) {
     glUseProgram(prog->program);
