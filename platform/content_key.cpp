@@ -1,9 +1,9 @@
-#include "platform/d3d9/texture_content.h"
+#include "platform/content_key.h"
 
 #include <bit>
 #include <cstring>
 
-namespace sw::d3d9 {
+namespace sw {
 
 namespace {
 
@@ -18,7 +18,7 @@ uint64_t Finish(uint64_t x) {
 
 }  // namespace
 
-TextureContentKey TextureContentKey::Of(const void* bytes, size_t size, const uint64_t* parameters,
+ContentKey ContentKey::Of(const void* bytes, size_t size, const uint64_t* parameters,
                                         size_t count) {
   // Two lanes with different constants over 8-byte words, then the parameters.
   uint64_t a = 0x9e3779b97f4a7c15ull ^ size, b = 0xc2b2ae3d27d4eb4full + size;
@@ -37,11 +37,11 @@ TextureContentKey TextureContentKey::Of(const void* bytes, size_t size, const ui
   for (size_t k = 0; i + k < size; ++k) tail |= uint64_t{p[i + k]} << (8 * (k + 1));
   step(tail);
   for (size_t k = 0; k < count; ++k) step(parameters[k]);
-  TextureContentKey key;
+  ContentKey key;
   key.a = Finish(a ^ std::rotl(b, 17));
   key.b = Finish(b + std::rotl(a, 41));
   key.size = size;
   return key;
 }
 
-}  // namespace sw::d3d9
+}  // namespace sw
