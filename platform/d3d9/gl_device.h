@@ -175,6 +175,8 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   // Offers texture (this device's, its levels holding key's content) to later
   // FindSharedTexture calls; false when it cannot be shared.
   bool ShareTexture(IDirect3DTexture9* texture, const TextureContentKey& key);
+  // Whether a texture of key's content is offered now, on any device (any thread).
+  static bool SharedTextureExists(const TextureContentKey& key);
 
   // Called by resources that go away.
   void ForgetTexture(GlTexture* texture);

@@ -43,6 +43,8 @@ bool GlDevice::ShareTexture(IDirect3DTexture9* texture, const TextureContentKey&
   return t && t->link() == link_ && t->Share(key);
 }
 
+bool GlDevice::SharedTextureExists(const TextureContentKey& key) { return GlTexture::AnyShared(key); }
+
 HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                      IDirect3DVertexBuffer9** buffer, HANDLE*) {
   if (!buffer) return D3DERR_INVALIDCALL;

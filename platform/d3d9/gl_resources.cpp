@@ -303,6 +303,14 @@ bool GlTexture::Share(const TextureContentKey& key) {
   return true;
 }
 
+bool GlTexture::AnyShared(const TextureContentKey& key) {
+  SharedTable& table = Shared();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  for (const auto& [slot, shared] : table.offered)
+    if (slot.second == key && !shared.expired()) return true;
+  return false;
+}
+
 size_t GlTexture::SharedBy() const {
   if (!shared_) return 1;
   std::lock_guard<std::mutex> lock(Shared().mutex);

@@ -122,6 +122,8 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   // FindShared calls. Only unlocked managed textures that are not render targets and
   // are not shared yet are taken; false otherwise (nothing changes).
   bool Share(const TextureContentKey& key);
+  // Whether a texture of key's content is offered, on any runtime.
+  static bool AnyShared(const TextureContentKey& key);
   // How many textures (on any device) name this one's GL texture: 1 when not shared.
   size_t SharedBy() const;
 

@@ -207,5 +207,41 @@ TEST_F(SharedTextureTest, EitherDeviceMayGoFirstWhileTheOtherDrawsThePicture) {
   }
 }
 
+TEST_F(SharedTextureTest, APicturePreparedWhileItsTextureExistsIsMadeEvenIfThatTextureWentMeanwhile) {
+  const testpics::Bytes picture = Picture(Texel);
+  for (bool firstStays : {true, false}) {
+    SCOPED_TRACE(firstStays ? "the first texture stays" : "the first texture goes before the second is made");
+    IDirect3DTexture9* first = Load(dev_, picture);
+    ASSERT_TRUE(first);
+    sw::d3dx::PreparedPicture prepared;
+    ASSERT_EQ(sw::d3dx::PreparePicture(picture.data(), static_cast<UINT>(picture.size()), D3DX_DEFAULT,
+                                       D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, D3DX_FILTER_TRIANGLE, 0, &prepared),
+              D3D_OK);
+    EXPECT_TRUE(prepared.levels.empty());  // not decoded: the content is on the GPU already
+    const GLuint firstName = Name(first);
+    if (!firstStays) first->Release();
+    D3DXIMAGE_INFO info{};
+    IDirect3DTexture9* second = nullptr;
+    ASSERT_EQ(sw::d3dx::CreatePreparedTexture(dev2_, prepared, 0, D3DPOOL_MANAGED, &info, &second), D3D_OK);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(info.Width, kSide);
+    EXPECT_EQ(info.Height, kSide);
+    if (firstStays) EXPECT_EQ(Name(second), firstName);
+    EXPECT_TRUE(DrawsPixelsOf(dev2_, second, Texel));
+    // A pool that is not shared gets the levels prepared after all.
+    IDirect3DTexture9* system = nullptr;
+    ASSERT_EQ(sw::d3dx::CreatePreparedTexture(dev2_, prepared, 0, D3DPOOL_SYSTEMMEM, nullptr, &system), D3D_OK);
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(system->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    DWORD texel = 0;
+    std::memcpy(&texel, static_cast<const BYTE*>(lr.pBits) + 3 * lr.Pitch + 5 * 4, 4);
+    EXPECT_EQ(texel, Texel(5, 3));
+    system->UnlockRect(0);
+    system->Release();
+    second->Release();
+    if (firstStays) first->Release();
+  }
+}
+
 }  // namespace
 }  // namespace sw::d3d9::testing
