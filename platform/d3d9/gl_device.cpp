@@ -143,7 +143,9 @@ void GlDevice::MakeCurrent() { runtime_->MakeCurrentAny(); }
 
 GLuint GlDevice::GlTextureOf(IDirect3DBaseTexture9* texture) {
   GlTexture* t = AsGlTexture(texture);
-  return t ? t->name() : 0;
+  if (!t) return 0;
+  if (t->isBackBuffer() && t->link()->device) t->link()->device->MoveBackBufferToTexture();
+  return t->name();
 }
 
 }  // namespace sw::d3d9

@@ -150,7 +150,7 @@ struct SharedGlTexture {
 GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, UINT levels,
                      DWORD usage, const GlFormat& format, D3DPOOL pool, bool internalObject)
     : ResourceBase(std::move(link), pool, !internalObject), format_(&format), usage_(usage),
-      charge_(&link_->memory, KindOf(pool, usage, internalObject)) {
+      backBuffer_(internalObject), charge_(&link_->memory, KindOf(pool, usage, internalObject)) {
   InitLevels(width, height, levels);
   link_->runtime->MakeCurrentAny();
   name_ = MakeStorage();

@@ -143,6 +143,8 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   HRESULT AddDirtyRect(const RECT*) override { return D3D_OK; }
 
   GLuint name() const { return name_; }
+  // A device's back buffer (made with `internalObject`).
+  bool isBackBuffer() const { return backBuffer_; }
   const GlFormat& format() const { return *format_; }
   DWORD usage() const { return usage_; }
   UINT width(UINT level = 0) const { return levels_[level].width; }
@@ -196,6 +198,7 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   DWORD lod_ = 0;
   GLuint name_ = 0;
   int maxWritten_ = -1;
+  bool backBuffer_ = false;
   MemoryCharge charge_;
   std::shared_ptr<SharedGlTexture> shared_;  // null: the GL texture is this one's alone
 };

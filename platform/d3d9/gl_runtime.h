@@ -32,6 +32,20 @@ class GlRuntime {
   // Frees the window's own context, if one was made (before the window goes).
   void ForgetWindow(SDL_Window* window);
 
+  // How a window's back buffer can be presented so that it still holds the same picture
+  // afterwards, which lets a device draw its frames straight into the window.
+  enum class KeepingPresent {
+    kNone,  // no way is known: the back buffer's contents are undefined after a swap
+    kSwap,  // a swap leaves the back buffer as it is (a single-buffered or preserving surface)
+    kCopy,  // copying the back buffer to the front, which leaves the back buffer alone
+  };
+  // Makes our context current on window and tells how presenting there keeps the picture;
+  // kNone also when the window cannot take our context. (A copy to the front does not
+  // wait for the vertical retrace.)
+  KeepingPresent HowPresentKeeps(SDL_Window* window);
+  // Presents the window, current with our context, the given way (not kNone).
+  void PresentKeeping(SDL_Window* window, KeepingPresent how);
+
   const char* renderer() const;
   const char* vendor() const;
 
