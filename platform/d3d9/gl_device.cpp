@@ -4,11 +4,8 @@
 
 #include <SDL2/SDL.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "platform/ui/wingdi.h"
@@ -18,29 +15,6 @@
 namespace sw::d3d9 {
 
 const void* GlDevice::lastDevice_ = nullptr;
-
-uint64_t GlDevice::NextUniformVersion() {
-  static std::atomic<uint64_t> last{0};
-  return ++last;
-}
-
-namespace {
-
-// The program cache of a runtime, made for its first device and gone with its last.
-std::shared_ptr<FfpProgramCache> ProgramsOf(const GlRuntime* runtime) {
-  static std::mutex mutex;
-  static auto* caches = new std::map<const GlRuntime*, std::weak_ptr<FfpProgramCache>>;
-  std::lock_guard<std::mutex> lock(mutex);
-  std::weak_ptr<FfpProgramCache>& slot = (*caches)[runtime];
-  std::shared_ptr<FfpProgramCache> cache = slot.lock();
-  if (!cache) {
-    cache = std::make_shared<FfpProgramCache>();
-    slot = cache;
-  }
-  return cache;
-}
-
-}  // namespace
 
 GlDevice* AsGlDevice(IDirect3DDevice9* device) {
   return device ? dynamic_cast<GlDevice*>(device) : nullptr;
@@ -54,7 +28,6 @@ GlDevice::GlDevice(std::shared_ptr<GlRuntime> runtime, IDirect3D9* d3d, UINT ada
   link_ = std::make_shared<DeviceLink>();
   link_->device = this;
   link_->runtime = runtime_;
-  programs_ = ProgramsOf(runtime_.get());
   runtime_->MakeCurrent(nullptr);
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
@@ -104,7 +77,7 @@ void GlDevice::ResetStateTable() {
   applied_ = Applied{};
   samplerDirty_.fill(true);
   layoutDirty_ = true;
-  uniformVersion_ = NextUniformVersion();
+  ++uniformVersion_;
   // A new back buffer starts black with its depth at the far plane.
   Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
 }
@@ -140,6 +113,8 @@ HRESULT GlDevice::EndScene() {
 void GlDevice::SetEffectProgram(const EffectProgram* program) { effect_ = program; }
 
 void GlDevice::MakeCurrent() { runtime_->MakeCurrentAny(); }
+
+FfpProgramCache& GlDevice::programs() { return runtime_->programs(); }
 
 GLuint GlDevice::GlTextureOf(IDirect3DBaseTexture9* texture) {
   GlTexture* t = AsGlTexture(texture);

@@ -147,6 +147,8 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   void SetEffectProgram(const EffectProgram* program);
   // Makes the device's GL context current (for effect code that creates GL objects).
   void MakeCurrent();
+  // The shaders and programs of the device's context, shared with every device on it.
+  FfpProgramCache& programs();
   // The GL texture name of a texture of ours (0 for null or foreign textures), ready to
   // be sampled: the back buffer's texture first takes the picture from the window.
   static GLuint GlTextureOf(IDirect3DBaseTexture9* texture);
@@ -268,13 +270,12 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   GLuint vao_ = 0, fbo_ = 0, readFbo_ = 0, upBuffer_ = 0;
   std::array<GLuint, kFfpStages> samplers_{};
   std::array<bool, kFfpStages> samplerDirty_{true, true};
-  // The programs of every device on the runtime: they draw with one context.
-  std::shared_ptr<FfpProgramCache> programs_;
   const EffectProgram* effect_ = nullptr;
-  // Versions of the uniform values, unique in the process: a program (shared by the
-  // devices) that holds this device's values at this version needs no upload.
-  static uint64_t NextUniformVersion();
-  uint64_t uniformVersion_ = NextUniformVersion();
+  uint64_t uniformVersion_ = 1;
+  // Told apart from every other device of the run (and one made later at the same
+  // address) by the programs they share.
+  static inline uint64_t serials_ = 0;
+  const uint64_t serial_ = ++serials_;
   struct Applied {
     GLuint fboColor = 0; UINT fboLevel = 0; GLuint fboDepth = 0; bool valid = false;
     bool window = false;  // the window's framebuffer is bound

@@ -62,7 +62,8 @@ FfpKey GlDevice::BuildKey(bool* drawsNothing) const {
 }
 
 void GlDevice::UploadUniforms(FfpProgram& p) {
-  if (p.uniformVersion == uniformVersion_) return;
+  if (p.uniformOwner == serial_ && p.uniformVersion == uniformVersion_) return;
+  p.uniformOwner = serial_;
   p.uniformVersion = uniformVersion_;
   const FfpUniforms& u = p.u;
   const auto& tr = state_.transform;
@@ -294,11 +295,11 @@ HRESULT GlDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed,
     return D3D_OK;
   }
   if (!BindTarget(DepthTested())) return D3DERR_INVALIDCALL;
-  const uint64_t compiledBefore = programs_->compilations();
-  FfpProgram* prog = effect_ ? programs_->GetCustom(effect_->id, effect_->vertexSource,
-                                                    effect_->fragmentSource, key)
-                             : programs_->Get(key);
-  stats_.programCompilations += programs_->compilations() - compiledBefore;
+  FfpProgramCache& cache = programs();
+  FfpProgram* prog = effect_ ? cache.GetCustom(effect_->id, effect_->vertexSource,
+                                               effect_->fragmentSource, key)
+                             : cache.Get(key);
+  stats_.programCompilations = cache.compilations();
   if (!prog) return D3DERR_INVALIDCALL;
   if (applied_.program != prog->program) {
     glUseProgram(prog->program);

@@ -112,7 +112,7 @@ HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* mat
   if (!matrix || slot < 0) return D3DERR_INVALIDCALL;
   if (std::memcmp(&state_.transform[slot], matrix, sizeof *matrix) == 0) return D3D_OK;
   state_.transform[slot] = *matrix;
-  uniformVersion_ = NextUniformVersion();
+  ++uniformVersion_;
   return D3D_OK;
 }
 
@@ -131,7 +131,7 @@ HRESULT GlDevice::SetViewport(const D3DVIEWPORT9* viewport) {
              viewport->Height == 0))
     return D3DERR_INVALIDCALL;
   state_.viewport = *viewport;
-  uniformVersion_ = NextUniformVersion();
+  ++uniformVersion_;
   return D3D_OK;
 }
 
@@ -144,7 +144,7 @@ HRESULT GlDevice::GetViewport(D3DVIEWPORT9* viewport) {
 HRESULT GlDevice::SetMaterial(const D3DMATERIAL9* material) {
   if (!material) return D3DERR_INVALIDCALL;
   state_.material = *material;
-  uniformVersion_ = NextUniformVersion();
+  ++uniformVersion_;
   return D3D_OK;
 }
 
@@ -161,7 +161,7 @@ HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT9* light) {
     ReportState("type of light " + std::to_string(index), light->Type);
   }
   state_.light[index] = *light;
-  uniformVersion_ = NextUniformVersion();
+  ++uniformVersion_;
   return D3D_OK;
 }
 
@@ -178,7 +178,7 @@ HRESULT GlDevice::LightEnable(DWORD index, BOOL enable) {
     ReportState("light " + std::to_string(index), 1);
   }
   state_.lightEnabled[index] = enable ? TRUE : FALSE;
-  uniformVersion_ = NextUniformVersion();
+  ++uniformVersion_;
   return D3D_OK;
 }
 
@@ -194,7 +194,7 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (slot == value) return D3D_OK;
   slot = value;
   const uint8_t use = RenderStateUses()[state];
-  if (use & kUniform) uniformVersion_ = NextUniformVersion();
+  if (use & kUniform) ++uniformVersion_;
   const bool emulated = use != kNotEmulated && !(state == D3DRS_ZENABLE && value == D3DZB_USEW);
   if (!emulated && value != DefaultRenderState(state, static_cast<bool>(autoDepth_)) &&
       !reportedRender_[state]) {
@@ -235,7 +235,7 @@ HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
   DWORD& slot = state_.stage[stage][type];
   if (slot == value) return D3D_OK;
   slot = value;
-  if (type >= D3DTSS_BUMPENVMAT00 && type <= D3DTSS_BUMPENVMAT11) uniformVersion_ = NextUniformVersion();
+  if (type >= D3DTSS_BUMPENVMAT00 && type <= D3DTSS_BUMPENVMAT11) ++uniformVersion_;
   const DeviceState& defaults = Defaults();
   const bool unsupportedValue =
       (type == D3DTSS_TEXTURETRANSFORMFLAGS && (value & D3DTTFF_PROJECTED)) ||
@@ -372,7 +372,7 @@ void GlDevice::RestoreState(const SavedDeviceState& s) {
   SetFVF(s.state.fvf);
   SetStreamSource(0, s.stream.Get(), s.streamOffset, s.streamStride);
   SetIndices(s.indices.Get());
-  uniformVersion_ = NextUniformVersion();
+  ++uniformVersion_;
 }
 
 }  // namespace sw::d3d9

@@ -17,7 +17,7 @@ HRESULT GlDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
     return D3DERR_INVALIDCALL;
   renderTarget_ = ComPtr<IDirect3DSurface9>::Share(surface);
   state_.viewport = {0, 0, s->width(), s->height(), 0.0f, 1.0f};
-  uniformVersion_ = NextUniformVersion();
+  ++uniformVersion_;
   return D3D_OK;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/d3d9/ffp_program.h"
 #include "platform/win32/sdl_window.h"
 #include "platform/log.h"
 
@@ -51,6 +52,7 @@ std::shared_ptr<GlRuntime> GlRuntime::Get() {
   r->hidden_ = hidden;
   r->context_ = ctx;
   r->current_ = hidden;
+  r->programs_ = std::make_unique<FfpProgramCache>();
   live = r;
   return r;
 }
@@ -143,6 +145,9 @@ void GlRuntime::PresentKeeping(SDL_Window* window, KeepingPresent how) {
 }
 
 GlRuntime::~GlRuntime() {
+  // The programs go with the context current, before the context itself.
+  SDL_GL_MakeCurrent(hidden_, static_cast<SDL_GLContext>(context_));
+  programs_.reset();
   SDL_GL_MakeCurrent(hidden_, nullptr);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   SDL_DestroyWindow(hidden_);

@@ -1,6 +1,7 @@
 // The one OpenGL 3.3 core context that every device of the process draws with. It is
 // made on a hidden window of its own and made current with a device's window when that
-// device works, so that all devices share one object namespace.
+// device works, so that all devices share one object namespace, and with it one cache
+// of shaders and programs.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,8 @@
 struct SDL_Window;
 
 namespace sw::d3d9 {
+
+class FfpProgramCache;
 
 class GlRuntime {
  public:
@@ -46,6 +49,9 @@ class GlRuntime {
   // Presents the window, current with our context, the given way (not kNone).
   void PresentKeeping(SDL_Window* window, KeepingPresent how);
 
+  // The shaders and programs of the context (use them with the context current).
+  FfpProgramCache& programs() { return *programs_; }
+
   const char* renderer() const;
   const char* vendor() const;
 
@@ -59,6 +65,7 @@ class GlRuntime {
     void* context;
   };
   std::vector<WindowContext> own_;
+  std::unique_ptr<FfpProgramCache> programs_;
 };
 
 }  // namespace sw::d3d9
