@@ -1,5 +1,7 @@
 #include "document/DS_DocResManager.h"
 
+#include <initializer_list>
+
 #include "document/PicturePrefetch.h"
 
 #include "document/DS_FileLink3.h"
@@ -349,6 +351,23 @@ DS_ImageFileLink DS_DocResManager::AddImageFile(const std::u16string& path) {
   const DS_FileLink3 link(path);
   GetImageTextures(link);
   return DS_ImageFileLink(link);
+}
+
+std::size_t DS_DocResManager::HeldFileBytes() const {
+  std::size_t total = 0;
+  for (const auto* map : {&maps_.allRecords, &maps_.persistedFiles, &maps_.imageRecords})
+    for (const auto& [key, records] : *map)
+      for (const DocResource& record : records) total += record.data.size();
+  for (const auto& [key, blob] : maps_.guidBlobs) total += blob.data.size();
+  return total;
+}
+
+void DS_DocResManager::ReleaseFileBytes() {
+  // The pictures not yet made, and those being decoded ahead, still read their bytes.
+  if (!unmade_.empty() || prefetch_) return;
+  for (auto* map : {&maps_.allRecords, &maps_.persistedFiles, &maps_.imageRecords})
+    for (auto& [key, records] : *map)
+      for (DocResource& record : records) std::vector<std::uint8_t>().swap(record.data);
 }
 
 void DS_DocResManager::OnLostDevice() {

@@ -5,6 +5,7 @@
 // with the stamp as the resource id. Pictures go through the manager's own texture cache.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -86,6 +87,15 @@ class DS_DocResManager : public DS_IOF_Item {
 
   void OnLostDevice();
   void OnResetDevice();
+
+  // The bytes of the files the records of every map hold (pictures, sounds, meshes,
+  // effects, GUID blobs).
+  std::size_t HeldFileBytes() const;
+  // Frees the bytes of every file record, keeping names, ids and modules. For a scene
+  // whose objects are all made: nothing reads the bytes again (textures keep their own
+  // pixels through a reset, sound buffers their samples), but the files can no longer be
+  // saved or made again. Does nothing while pictures read are not yet made into textures.
+  void ReleaseFileBytes();
 
   TextureCache& GetTextureCache() { return cache_; }
   DocResMaps& maps() { return maps_; }

@@ -83,6 +83,9 @@ void SceneUnitState::LoadScene() {
   scene->SetPicturePosition(GetPicturePosition());
   playlist.Start(&scene->audioFiles);
   ApplyPrimaryVolumeFromSettings();
+  // Every object of the scene is made now, and nothing reads the document's files again:
+  // textures and sound buffers keep what was made of them.
+  resourceManager->ReleaseFileBytes();
   // What the load read of the embedded scene and pictures need not stay resident.
   ReleaseEmbeddedResourcePages();
 }

@@ -61,6 +61,23 @@ TEST_F(TwoSlideFrames, DeviceLossKeepsTheShowDrawing) {
   EXPECT_TRUE(Near(Rgb(At(px, 32, 24)), 0xFF0000));
 }
 
+TEST_F(TwoSlideFrames, FileBytesReleasedAfterLoadKeepTheShowDrawingThroughAReset) {
+  const auto before = Frame(10.0f);
+  ASSERT_GT(scene_.manager->HeldFileBytes(), 0u);
+  scene_.manager->ReleaseFileBytes();
+  EXPECT_EQ(scene_.manager->HeldFileBytes(), 0u);
+  EXPECT_EQ(Frame(10.5f), before);
+
+  scene_.slideShow->InvalidateDeviceResources();
+  ASSERT_EQ(ResetWindowed(), D3D_OK);
+  scene_.slideShow->RestoreDeviceResources();
+  EXPECT_EQ(Frame(11.0f), before);
+  // The second slide's picture was made at load too.
+  Frame(14.1f);
+  const auto px = Frame(15.2f);
+  EXPECT_TRUE(Near(Rgb(At(px, 32, 24)), 0x0000FF));
+}
+
 TEST_F(TwoSlideFrames, OnlyTheShownSlideHoldsSceneTargetsWhichPassFromSlideToSlide) {
   const auto& slides = scene_.slideShow->slides;
   const RenderTargetPair& first = slides[0]->light->sceneTargets;
