@@ -148,7 +148,13 @@ bool GlDevice::SourceAlphaIsOne(const FfpKey& key) const {
                            (st.alphaOp == D3DTOP_SELECTARG2 && st.alphaArg2 == D3DTA_TEXTURE);
   if (!fromTexture || !st.hasTexture) return false;
   const GlTexture* t = AsGlTexture(textures_[0].Get());
-  return t && t->format().swizzle[3] == GL_ONE;
+  if (!t) return false;
+  if (t->format().swizzle[3] == GL_ONE) return true;
+  // A texture whose texels all have alpha 255 samples alpha 1 unless a border colour of
+  // lower alpha is reached.
+  const auto& ss = state_.sampler[0];
+  const bool border = ss[D3DSAMP_ADDRESSU] == D3DTADDRESS_BORDER || ss[D3DSAMP_ADDRESSV] == D3DTADDRESS_BORDER;
+  return t->AlphaIsOne() && (!border || (ss[D3DSAMP_BORDERCOLOR] >> 24) == 0xFF);
 }
 
 void GlDevice::ApplyFixedState(bool sourceOpaque) {

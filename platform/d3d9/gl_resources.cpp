@@ -9,6 +9,18 @@
 
 namespace sw::d3d9 {
 
+namespace {
+
+// Whether every 0xAARRGGBB word (bytes B, G, R, A) of the level has alpha 255.
+bool AllAlphaOne(const BYTE* bits, size_t size) {
+  if (!bits || size % 4 != 0) return false;
+  for (size_t i = 3; i < size; i += 4)
+    if (bits[i] != 0xFF) return false;
+  return true;
+}
+
+}  // namespace
+
 // ---- common ----
 
 ResourceBase::ResourceBase(std::shared_ptr<DeviceLink> link, D3DPOOL pool, bool counted)
@@ -307,7 +319,16 @@ void GlTexture::Upload(UINT level, const BYTE* bits, size_t size) {
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
   l.filled = true;
+  l.alphaOne = format_->format == D3DFMT_A8R8G8B8 && !(usage_ & D3DUSAGE_RENDERTARGET) &&
+               AllAlphaOne(bits, size);
   MarkWritten(level);
+}
+
+bool GlTexture::AlphaIsOne() const {
+  if (maxWritten_ < 0 || (usage_ & D3DUSAGE_RENDERTARGET)) return false;
+  for (int i = 0; i <= maxWritten_ && i < static_cast<int>(levels_.size()); ++i)
+    if (!levels_[i].filled || !levels_[i].alphaOne) return false;
+  return true;
 }
 
 HRESULT GlTexture::WriteLevel(UINT level, const void* bits, UINT pitch) {
