@@ -154,5 +154,61 @@ TEST_F(OpaqueBlendTest, TexelsAllOfAlphaOneDrawWithoutBlendingAndAnythingLessSti
   target->Release();
 }
 
+// Vertices without a colour: the diffuse colour is white, so an opaque texture times it
+// stays opaque; a colour of lower alpha, or a texture factor, still blends.
+TEST_F(OpaqueBlendTest, OpaqueTexelTimesTheWhiteOfUncolouredVerticesDrawsWithoutBlending) {
+  struct Case {
+    const char* name;
+    bool vertexColour;  // 0x80FFFFFF on every vertex
+    DWORD alphaArg2;
+    bool blends;
+    DWORD expected;  // over the destination 0xFF2060A0
+  };
+  constexpr DWORD kHalf = D3DCOLOR_ARGB(0xC0, 0x8F, 0x50, 0x50);
+  const Case cases[] = {
+      {"no vertex colour", false, D3DTA_DIFFUSE, false, 0xFFFF4000},
+      {"no vertex colour, current", false, D3DTA_CURRENT, false, 0xFFFF4000},
+      {"half vertex alpha", true, D3DTA_DIFFUSE, true, kHalf},
+      {"texture factor", false, D3DTA_TFACTOR, true, kHalf},
+  };
+  struct TexturedVertex {
+    float x, y, z, rhw, u, v;
+  };
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DSurface9* surface = nullptr;
+  MakeTarget(8, 8, &target, &surface);
+  dev_->SetRenderTarget(0, surface);
+  IDirect3DTexture9* tex = MakeArgb(1, 1, [](UINT, UINT) { return 0xFFFF4000u; });
+  for (const Case& c : cases) {
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF2060A0, 1.0f, 0);
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev_->SetRenderState(D3DRS_TEXTUREFACTOR, 0x80FFFFFF);
+    dev_->SetTexture(0, tex);
+    dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.alphaArg2);
+    dev_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    if (c.vertexColour) {
+      DrawQuad(0, 0, 8, 8, 0x80FFFFFF);
+    } else {
+      const std::vector<TexturedVertex> v = {{-0.5f, 7.5f, 0.5f, 1, 0, 1}, {-0.5f, -0.5f, 0.5f, 1, 0, 0},
+                                             {7.5f, 7.5f, 0.5f, 1, 1, 1}, {7.5f, -0.5f, 0.5f, 1, 1, 0}};
+      EXPECT_EQ(DrawVertices(D3DFVF_XYZRHW | D3DFVF_TEX1, v, D3DPT_TRIANGLESTRIP, 2), D3D_OK);
+    }
+    EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, c.blends) << c.name;
+    EXPECT_THAT(Read(surface), Each(ColorNear(c.expected, 2))) << c.name;
+  }
+  dev_->SetTexture(0, nullptr);
+  tex->Release();
+  dev_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+  surface->Release();
+  target->Release();
+}
+
 }  // namespace
 }  // namespace sw::d3d9::testing
