@@ -127,33 +127,34 @@ void DS_DocResManager::ResolveFrames(TextureSet& set, const ResourceList& record
 }
 
 bool DS_DocResManager::ReadFields(DS_IOF_Virtual& stream, std::int32_t version) {
+  // Without a device no texture is made, and nothing is decoded.
+  ReadFieldsOnly(stream, version, CurrentDevice != nullptr);
+  MakeTextures();
+  return true;
+}
+
+bool DS_DocResManager::ReadFieldsOnly(DS_IOF_Virtual& stream, std::int32_t version, bool decodeAhead) {
   ReadImageMap(stream, maps_.imageRecords);
   ReadFrameTimeMap(stream, maps_.frameTimes);
-  {
-    // The pictures held in the document are decoded on worker threads while their
-    // textures are made here, in the order of the loop below.
-    std::vector<PicturePrefetch::Picture> pictures;
-    if (CurrentDevice)  // without a device no texture is made, and nothing is decoded
-      for (const auto& [key, records] : maps_.imageRecords)
-        for (const DocResource& record : records)
-          if (!record.name.empty() && record.HasData()) pictures.push_back({record.data.data(), record.size()});
-    PicturePrefetch prefetch(pictures, PicturePrefetch::WorkersFor(pictures.size()));
-    cache_.UsePrefetch(&prefetch);
-    struct StopUsing {
-      TextureCache& cache;
-      ~StopUsing() { cache.UsePrefetch(nullptr); }
-    } stopUsing{cache_};
-    for (auto& [key, records] : maps_.imageRecords) {
-      TextureSet& set = maps_.textureSets[key];
-      // Moved, not copied: the files' bytes are held once (and stay where the prefetch
-      // reads them).
-      ResourceList& kept = maps_.allRecords[key];
-      kept = std::move(records);
-      ResolveFrames(set, kept);
-      if (kept.size() > 1) set.durations = maps_.frameTimes[key];
-    }
+  for (auto& [key, records] : maps_.imageRecords) {
+    TextureSet& set = maps_.textureSets[key];
+    // Moved, not copied: the files' bytes are held once (and stay where the decoding
+    // ahead reads them).
+    ResourceList& kept = maps_.allRecords[key];
+    kept = std::move(records);
+    if (kept.size() > 1) set.durations = maps_.frameTimes[key];
+    unmade_.push_back(key);
   }
   maps_.imageRecords.clear();
+  if (decodeAhead) {
+    // The pictures held in the document are decoded on worker threads while their
+    // textures are made, in the order MakeTextures makes them.
+    std::vector<PicturePrefetch::Picture> pictures;
+    for (const FileKey& key : unmade_)
+      for (const DocResource& record : maps_.allRecords[key])
+        if (!record.name.empty() && record.HasData()) pictures.push_back({record.data.data(), record.size()});
+    prefetch_ = std::make_unique<PicturePrefetch>(pictures, PicturePrefetch::WorkersFor(pictures.size()));
+  }
   if (version == 1) return true;
 
   ReadImageMap(stream, maps_.persistedFiles);
@@ -161,10 +162,25 @@ bool DS_DocResManager::ReadFields(DS_IOF_Virtual& stream, std::int32_t version) 
   if (version == 2) return true;
 
   ReadGuidBlobMap(stream, maps_.guidBlobs);
+  return true;
+}
+
+void DS_DocResManager::MakeTextures() {
+  {
+    cache_.UsePrefetch(prefetch_.get());
+    struct StopUsing {
+      DS_DocResManager& manager;
+      ~StopUsing() {
+        manager.cache_.UsePrefetch(nullptr);
+        manager.prefetch_.reset();
+      }
+    } stopUsing{*this};
+    for (const FileKey& key : unmade_) ResolveFrames(maps_.textureSets[key], maps_.allRecords[key]);
+    unmade_.clear();
+  }
   for (const auto& [key, blob] : maps_.guidBlobs)
     maps_.guidTextures[key] = TextureCache::LoadFromMemory(blob.data.data(), blob.size()).texture;
   maps_.guidBlobs.clear();
-  return true;
 }
 
 void DS_DocResManager::WriteRecord(DS_IOF_Virtual& stream) {

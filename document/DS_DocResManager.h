@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "document/DS_IOF_Item.h"
@@ -48,8 +49,15 @@ class DS_DocResManager : public DS_IOF_Item {
   DS_DocResManager& operator=(const DS_DocResManager&) = delete;
 
   // The fields after the record header; the version selects the maps present. Raises
-  // DocumentError on damaged data.
+  // DocumentError on damaged data. Makes the textures of the pictures read (with the
+  // current device) as MakeTextures does.
   bool ReadFields(DS_IOF_Virtual& stream, std::int32_t version);
+  // ReadFields in two steps, so that reading needs no device: ReadFieldsOnly reads, and
+  // with decodeAhead starts decoding the pictures held in the document on worker
+  // threads; MakeTextures then makes their textures (and those of the GUID blobs) with
+  // the current device, in the order ReadFields makes them, taking the decoded pictures.
+  bool ReadFieldsOnly(DS_IOF_Virtual& stream, std::int32_t version, bool decodeAhead);
+  void MakeTextures();
   void Write(DS_IOF_Virtual& stream) const override { const_cast<DS_DocResManager*>(this)->WriteRecord(stream); }
   // The whole record, header included. Picture links must have been registered first.
   void WriteRecord(DS_IOF_Virtual& stream);
@@ -91,6 +99,10 @@ class DS_DocResManager : public DS_IOF_Item {
   // Declared first so that it goes last: the cache is destroyed before the maps.
   DocResMaps maps_;
   TextureCache cache_;
+  // The pictures read and not yet made into textures, in the order they are made.
+  std::vector<FileKey> unmade_;
+  // The pictures being decoded ahead (reading the maps' bytes): goes first.
+  std::unique_ptr<PicturePrefetch> prefetch_;
 };
 
 // The manager of the render unit being processed.

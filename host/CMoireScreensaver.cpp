@@ -68,7 +68,7 @@ HRESULT CMoireScreensaver::RenderFrame() {
 
 HRESULT CMoireScreensaver::RestoreDeviceResources() {
   try {
-    InitDirectSound(mainWindow);
+    if (soundWanted_) InitDirectSound(mainWindow);
     if (soundStopped_) {
       // The user's volume holds again after a reset; the primary buffer's default would
       // be full loudness.
@@ -103,6 +103,12 @@ void CMoireScreensaver::ShowSettingsDialog() {
   // A dialog that could not be shown (no display) or settings that could not be saved
   // make the run a failed one.
   if (settings.ShowSettingsDialog() == -1 || settings.saveFailed()) settingsFailed = true;
+}
+
+void CMoireScreensaver::OnFirstFramePresented() {
+  soundWanted_ = true;
+  InitDirectSound(mainWindow);
+  states[0].ReadSceneAhead();
 }
 
 void CMoireScreensaver::OnMediaEvent(int code) { currentState->OnMediaEvent(code); }

@@ -24,6 +24,10 @@ class CMoireScreensaver : public CD3DScreensaver {
   HRESULT RestoreDeviceResources() override;
   HRESULT InvalidateDeviceResources() override;
   void OnMediaEvent(int code) override;
+  // Once the splash is on screen the sound device starts, and the first unit's scene
+  // document is read and the decoding of its pictures begins, to be well on the way by
+  // the time the unit loads its scene on the next frame.
+  void OnFirstFramePresented() override;
   void InitMusicPlayer(HWND window) override;
   long GetMusicEvent() override;
   // Settings mode: the display settings from the settings store, and the settings dialog.
@@ -39,6 +43,8 @@ class CMoireScreensaver : public CD3DScreensaver {
   // Set once sound and music were stopped for a reset, so that the user's volume is put
   // back when the device returns.
   bool soundStopped_ = false;
+  // Whether the splash has been presented: from then on the sound device is wanted.
+  bool soundWanted_ = false;
 };
 
 // The one application object.

@@ -1,5 +1,7 @@
 #include "host/SceneUnitState.h"
 
+#include <utility>
+
 #include "host/AppSettings.h"
 #include "render/CurrentDevice.h"
 #include "slides/SceneLoader.h"
@@ -19,6 +21,9 @@ SceneUnitState::~SceneUnitState() {
     // Render objects may reach the manager while they go.
     RenderUnitScope unit(Context(CurrentDevice));
     scene.reset();
+    // A scene read ahead and never loaded goes the same way, its slide show first.
+    ahead_.slideShow.reset();
+    ahead_.manager.reset();
   }
   // Nothing may be left pointing into this unit.
   if (RenderUnitContext::Current().viewMapping == &viewMapping) UseRenderUnitContext({});
@@ -45,9 +50,29 @@ void SceneUnitState::ShowSplash() {
   splashShown = true;
 }
 
+void SceneUnitState::ReadSceneAhead() {
+  if (loaded || readAhead_) return;
+  readAhead_ = true;
+  try {
+    // Read in this unit's own context, as LoadScene reads, without a device.
+    RenderUnitScope reading(Context(nullptr));
+    ahead_ = ReadSceneDocument();
+  } catch (...) {
+    aheadError_ = std::current_exception();
+  }
+}
+
 void SceneUnitState::LoadScene() {
   loaded = true;
-  LoadedScene loadedScene = LoadSceneDocument();
+  LoadedScene loadedScene;
+  if (readAhead_) {
+    readAhead_ = false;
+    if (aheadError_) std::rethrow_exception(std::exchange(aheadError_, nullptr));
+    loadedScene = std::move(ahead_);
+    FinishSceneDocument(loadedScene);
+  } else {
+    loadedScene = LoadSceneDocument();
+  }
   resourceManager = std::move(loadedScene.manager);
   scene = std::move(loadedScene.slideShow);
   MakeCurrent(CurrentDevice);

@@ -3,6 +3,7 @@
 // draw every frame. It also walks the scene's music playlist.
 #pragma once
 
+#include <exception>
 #include <memory>
 
 #include "document/DS_DocResManager.h"
@@ -11,6 +12,7 @@
 #include "render/TexturedQuad.h"
 #include "render/ViewMetrics.h"
 #include "slides/DS_SlideShow_Light.h"
+#include "slides/SceneLoader.h"
 #include "sound/MusicPlaylist.h"
 
 // The splash picture, the program's own "DDS" resource.
@@ -25,9 +27,13 @@ class SceneUnitState {
 
   // Draws the splash centred on black; splash shown once a scene could be begun.
   void ShowSplash();
-  // Reads the scene document and starts it: render objects, music files, the picture
-  // position, the playlist and the primary volume. Throws what the loader throws
-  // (SceneLoadError for a missing or unreadable document); loaded is set either way.
+  // Reads the scene document ahead of LoadScene, before this unit has a device, and
+  // starts decoding its pictures; what reading raises is raised by LoadScene.
+  void ReadSceneAhead();
+  // Reads the scene document (or takes the one read ahead) and starts it: render
+  // objects, music files, the picture position, the playlist and the primary volume.
+  // Throws what the loader throws (SceneLoadError for a missing or unreadable document);
+  // loaded is set either way.
   void LoadScene();
   void Update(float t);
   void Render();
@@ -52,6 +58,12 @@ class SceneUnitState {
   // This unit's own picture placement and view record.
   ScreenViewMapping viewMapping;
   ViewMetrics viewMetrics;
+
+ private:
+  // The scene read ahead (or why it could not be) until LoadScene takes it.
+  bool readAhead_ = false;
+  LoadedScene ahead_;
+  std::exception_ptr aheadError_;
 };
 
 // The primary buffer's volume from the user's settings, when the buffer exists.

@@ -167,6 +167,9 @@ class CD3DScreensaver {
   virtual HRESULT DeleteDeviceResources() { return S_OK; }
   virtual HRESULT ShutdownScene() { return S_OK; }
   virtual void OnMediaEvent(int) {}
+  // Once, after the first frame (the splash) of every unit has been presented: where
+  // what the splash does not need starts.
+  virtual void OnFirstFramePresented() {}
   // Where the music graph hooks in: started with the main window in full-screen and test
   // mode, once the first frame has been presented; on WM_APP one event is taken and
   // handed to OnMediaEvent.
@@ -272,6 +275,7 @@ class CD3DScreensaver {
   // The music player is made once the first frame (the splash) is on screen: starting
   // the media framework would hold the splash back.
   bool musicPlayerPending_ = false;
+  bool firstFramePresented_ = false;
   DWORD lastErrorTick_ = 0;
   double lastStatsTime_ = 0;
   unsigned long statsFrames_ = 0;

@@ -172,6 +172,10 @@ HRESULT CD3DScreensaver::RenderAllUnits() {
       SwitchToRenderUnit(u);
       if (device) device->Present(nullptr, nullptr, nullptr, nullptr);
     }
+    if (!firstFramePresented_) {
+      firstFramePresented_ = true;
+      OnFirstFramePresented();
+    }
     if (musicPlayerPending_) {
       musicPlayerPending_ = false;
       InitMusicPlayer(mainWindow);

@@ -34,6 +34,14 @@ struct LoadedScene {
 LoadedScene LoadSceneDocument();
 // A scene document held in memory (header String, slide-show record, manager record).
 LoadedScene LoadSceneDocumentFrom(const void* data, std::size_t size);
+// LoadSceneDocument in two steps, so that the reading needs no device and the decoding
+// of the document's pictures can start early: ReadSceneDocument reads the slide show and
+// the manager, starts decoding the manager's pictures on worker threads and leaves the
+// render-unit context as it was; FinishSceneDocument makes the manager's textures with
+// the current device, and leaves the context as LoadSceneDocument does. Both raise
+// SceneLoadError as LoadSceneDocument does.
+LoadedScene ReadSceneDocument();
+void FinishSceneDocument(LoadedScene& scene);
 
 // The slide-show record: class name and version (not examined), slides, playlist.
 std::unique_ptr<DS_SlideShow_Light> ReadSlideShowObject(DS_IOF_Virtual& stream);

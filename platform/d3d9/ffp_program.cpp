@@ -1,6 +1,8 @@
 #include "platform/d3d9/ffp_program.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -241,32 +243,32 @@ std::string FfpFragmentSource(const FfpKey& k) {
 
 namespace {
 
-GLuint Compile(GLenum type, const std::string& text) {
+// Compiles one shader; 0 and the driver's message in *error when it is refused.
+GLuint Compile(GLenum type, const std::string& text, std::string* error) {
   GLuint sh = glCreateShader(type);
   const char* src = text.c_str();
   glShaderSource(sh, 1, &src, nullptr);
   glCompileShader(sh);
   GLint ok = 0;
   glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(sh, sizeof log, nullptr, log);
-    sw::Log(sw::LogLevel::kError, "Direct3D: shader did not compile: %s\n%s", log, text.c_str());
-    glDeleteShader(sh);
-    return 0;
-  }
-  return sh;
+  if (ok) return sh;
+  GLint length = 0;
+  glGetShaderiv(sh, GL_INFO_LOG_LENGTH, &length);
+  std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+  glGetShaderInfoLog(sh, length, nullptr, log.data());
+  log.resize(std::strlen(log.c_str()));
+  *error = std::move(log);
+  glDeleteShader(sh);
+  return 0;
 }
 
-}  // namespace
+void ReportRefused(const std::string& error, const std::string& text) {
+  sw::Log(sw::LogLevel::kError, "Direct3D: shader did not compile: %s\n%s", error.c_str(), text.c_str());
+}
 
-GLuint LinkProgram(const std::string& vertex, const std::string& fragment) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
-  GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, fragment) : 0;
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
-    return 0;
-  }
+// Links two compiled shaders with the fixed attribute locations; 0 and a message on
+// standard error when the driver refuses.
+GLuint LinkShaders(GLuint vs, GLuint fs) {
   GLuint p = glCreateProgram();
   glAttachShader(p, vs);
   glAttachShader(p, fs);
@@ -278,8 +280,8 @@ GLuint LinkProgram(const std::string& vertex, const std::string& fragment) {
   glBindAttribLocation(p, kAttrSpecular, "aSpecular");
   glBindFragDataLocation(p, 0, "fragColor");
   glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+  glDetachShader(p, vs);
+  glDetachShader(p, fs);
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
   if (!ok) {
@@ -289,6 +291,27 @@ GLuint LinkProgram(const std::string& vertex, const std::string& fragment) {
     glDeleteProgram(p);
     return 0;
   }
+  return p;
+}
+
+}  // namespace
+
+GLuint LinkProgram(const std::string& vertex, const std::string& fragment) {
+  std::string error;
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertex, &error);
+  if (!vs) {
+    ReportRefused(error, vertex);
+    return 0;
+  }
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, &error);
+  if (!fs) {
+    ReportRefused(error, fragment);
+    glDeleteShader(vs);
+    return 0;
+  }
+  const GLuint p = LinkShaders(vs, fs);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
   return p;
 }
 
@@ -322,27 +345,60 @@ FfpUniforms FindFfpUniforms(GLuint p) {
 }
 
 FfpProgramCache::~FfpProgramCache() {
-  for (auto& [k, p] : programs_)
+  for (auto& [k, p] : linked_)
     if (p->program) glDeleteProgram(p->program);
-  for (auto& [k, p] : custom_)
-    if (p->program) glDeleteProgram(p->program);
+  for (auto& [k, c] : shaders_)
+    if (c.shader) glDeleteShader(c.shader);
+}
+
+GLuint FfpProgramCache::Shader(GLenum stage, const std::string& text, std::string* error) {
+  std::string key(1, stage == GL_VERTEX_SHADER ? 'v' : 'f');
+  key += text;
+  auto it = shaders_.find(key);
+  if (it == shaders_.end()) {
+    Compiled c;
+    c.shader = Compile(stage, text, &c.error);
+    ++shaderCompiles_;
+    it = shaders_.emplace(std::move(key), std::move(c)).first;
+  }
+  if (!it->second.shader && error) *error = it->second.error;
+  return it->second.shader;
+}
+
+GLuint FfpProgramCache::ShaderFor(GLenum stage, const std::string& text) {
+  std::string error;
+  const GLuint shader = Shader(stage, text, &error);
+  if (!shader) ReportRefused(error, text);
+  return shader;
+}
+
+FfpProgram* FfpProgramCache::Link(GLuint vertex, GLuint fragment, bool samplers) {
+  const std::pair<uint64_t, bool> key{uint64_t{vertex} << 32 | fragment, samplers};
+  auto it = linked_.find(key);
+  if (it != linked_.end()) return it->second.get();
+  auto prog = std::make_unique<FfpProgram>();
+  prog->program = LinkShaders(vertex, fragment);
+  ++links_;
+  if (prog->program) {
+    prog->u = FindFfpUniforms(prog->program);
+    if (samplers) {
+      glUseProgram(prog->program);
+      if (prog->u.sampler[0] >= 0) glUniform1i(prog->u.sampler[0], 0);
+      if (prog->u.sampler[1] >= 0) glUniform1i(prog->u.sampler[1], 1);
+    }
+  }
+  return linked_.emplace(key, std::move(prog)).first->second.get();
 }
 
 FfpProgram* FfpProgramCache::Get(const FfpKey& key) {
   auto it = programs_.find(key);
-  if (it != programs_.end()) return it->second->program ? it->second.get() : nullptr;
-  auto prog = std::make_unique<FfpProgram>();
-  prog->program = LinkProgram(FfpVertexSource(key), FfpFragmentSource(key));
-  ++compilations_;
-  if (prog->program) {
-    prog->u = FindFfpUniforms(prog->program);
-    glUseProgram(prog->program);
-    if (prog->u.sampler[0] >= 0) glUniform1i(prog->u.sampler[0], 0);
-    if (prog->u.sampler[1] >= 0) glUniform1i(prog->u.sampler[1], 1);
-  }
-  FfpProgram* raw = prog.get();
-  programs_.emplace(key, std::move(prog));
-  return raw->program ? raw : nullptr;
+  if (it != programs_.end()) return it->second && it->second->program ? it->second : nullptr;
+  FfpProgram* made = nullptr;
+  if (const GLuint vs = ShaderFor(GL_VERTEX_SHADER, FfpVertexSource(key)))
+    if (const GLuint fs = ShaderFor(GL_FRAGMENT_SHADER, FfpFragmentSource(key)))
+      made = Link(vs, fs, true);
+  programs_.emplace(key, made);
+  return made && made->program ? made : nullptr;
 }
 
 FfpProgram* FfpProgramCache::GetCustom(uint64_t id, const std::string& vertex,
@@ -350,14 +406,12 @@ FfpProgram* FfpProgramCache::GetCustom(uint64_t id, const std::string& vertex,
   std::string name(reinterpret_cast<const char*>(&id), sizeof id);
   if (vertex.empty()) name.append(reinterpret_cast<const char*>(&key), sizeof key);
   auto it = custom_.find(name);
-  if (it != custom_.end()) return it->second->program ? it->second.get() : nullptr;
-  auto prog = std::make_unique<FfpProgram>();
-  prog->program = LinkProgram(vertex.empty() ? FfpVertexSource(key) : vertex, fragment);
-  ++compilations_;
-  if (prog->program) prog->u = FindFfpUniforms(prog->program);
-  FfpProgram* raw = prog.get();
-  custom_.emplace(std::move(name), std::move(prog));
-  return raw->program ? raw : nullptr;
+  if (it != custom_.end()) return it->second && it->second->program ? it->second : nullptr;
+  FfpProgram* made = nullptr;
+  if (const GLuint vs = ShaderFor(GL_VERTEX_SHADER, vertex.empty() ? FfpVertexSource(key) : vertex))
+    if (const GLuint fs = ShaderFor(GL_FRAGMENT_SHADER, fragment)) made = Link(vs, fs, false);
+  custom_.emplace(std::move(name), made);
+  return made && made->program ? made : nullptr;
 }
 
 }  // namespace sw::d3d9

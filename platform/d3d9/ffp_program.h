@@ -1,6 +1,8 @@
 // The fixed-function pipeline as generated GLSL. A compact key describes everything of
 // the state that changes the program's code; programs are compiled once per key and
 // kept. Values that do not change the code (matrices, colours, sizes) are uniforms.
+// Shaders and programs belong to the one GL context and are shared by every device
+// that draws with it.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace sw::d3d9 {
 
@@ -72,7 +75,10 @@ struct FfpUniforms {
 struct FfpProgram {
   GLuint program = 0;
   FfpUniforms u;
-  uint64_t uniformVersion = ~0ull;  // version of the values last uploaded
+  // The device that uploaded the values last (its serial number, 0 for none), and their
+  // version there: a program is shared by every device on the context.
+  uint64_t uniformOwner = 0;
+  uint64_t uniformVersion = ~0ull;
 };
 
 // Whether a stage operation with these arguments samples its texture.
@@ -93,8 +99,15 @@ GLuint LinkProgram(const std::string& vertex, const std::string& fragment);
 // Finds the uniform locations of the fixed-function names in a program.
 FfpUniforms FindFfpUniforms(GLuint program);
 
+// The programs of one GL context. Each shader text is compiled once and kept, so that
+// programs sharing a stage (the fixed-function vertex stage of many keys, an effect's
+// stage checked when the effect is made) compile it once; each pair of shaders is
+// linked once. Needs the context current in every call, the destructor included.
 class FfpProgramCache {
  public:
+  FfpProgramCache() = default;
+  FfpProgramCache(const FfpProgramCache&) = delete;
+  FfpProgramCache& operator=(const FfpProgramCache&) = delete;
   ~FfpProgramCache();
   // The program of a key, compiled on first use; null if it cannot be built.
   FfpProgram* Get(const FfpKey& key);
@@ -102,12 +115,35 @@ class FfpProgramCache {
   // fixed-function vertex stage of `key`.
   FfpProgram* GetCustom(uint64_t id, const std::string& vertex, const std::string& fragment,
                         const FfpKey& key);
-  uint64_t compilations() const { return compilations_; }
+  // The compiled shader of a stage (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER) and text,
+  // compiled on first use and kept; 0 when the driver refuses it, with the driver's
+  // message in *error when given. Nothing is reported.
+  GLuint Shader(GLenum stage, const std::string& text, std::string* error = nullptr);
+  // Programs linked so far.
+  uint64_t compilations() const { return links_; }
+  // Shaders compiled so far.
+  uint64_t shaderCompilations() const { return shaderCompiles_; }
 
  private:
-  std::unordered_map<FfpKey, std::unique_ptr<FfpProgram>, FfpKeyHash> programs_;
-  std::unordered_map<std::string, std::unique_ptr<FfpProgram>> custom_;
-  uint64_t compilations_ = 0;
+  // The linked program of two shaders (made on first use, kept also when it fails);
+  // `samplers` sets the fixed-function samplers to their units.
+  FfpProgram* Link(GLuint vertex, GLuint fragment, bool samplers);
+  // A shader of a program about to be linked; reports a text the driver refuses.
+  GLuint ShaderFor(GLenum stage, const std::string& text);
+
+  struct Compiled {
+    GLuint shader = 0;
+    std::string error;
+  };
+  struct PairHash {
+    size_t operator()(const std::pair<uint64_t, bool>& k) const { return std::hash<uint64_t>()(k.first) ^ k.second; }
+  };
+  std::unordered_map<std::string, Compiled> shaders_;  // by stage letter and text
+  std::unordered_map<std::pair<uint64_t, bool>, std::unique_ptr<FfpProgram>, PairHash> linked_;
+  std::unordered_map<FfpKey, FfpProgram*, FfpKeyHash> programs_;
+  std::unordered_map<std::string, FfpProgram*> custom_;
+  uint64_t links_ = 0;
+  uint64_t shaderCompiles_ = 0;
 };
 
 }  // namespace sw::d3d9

@@ -114,9 +114,13 @@ void GlDevice::SetEffectProgram(const EffectProgram* program) { effect_ = progra
 
 void GlDevice::MakeCurrent() { runtime_->MakeCurrentAny(); }
 
+FfpProgramCache& GlDevice::programs() { return runtime_->programs(); }
+
 GLuint GlDevice::GlTextureOf(IDirect3DBaseTexture9* texture) {
   GlTexture* t = AsGlTexture(texture);
-  return t ? t->name() : 0;
+  if (!t) return 0;
+  if (t->isBackBuffer() && t->link()->device) t->link()->device->MoveBackBufferToTexture();
+  return t->name();
 }
 
 }  // namespace sw::d3d9

@@ -63,6 +63,8 @@ struct DeviceStats {
   uint64_t programCompilations = 0;
   uint64_t glStateCalls = 0;  // GL state changes issued by draws (filtered for redundancy)
   uint64_t presents = 0;
+  uint64_t presentBlits = 0;   // presents that copied the back-buffer texture to the window
+  uint64_t pictureMoves = 0;   // copies of the window's picture into the back-buffer texture
 };
 
 class GlDevice final : public ComObject<IDirect3DDevice9> {
@@ -145,8 +147,14 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   void SetEffectProgram(const EffectProgram* program);
   // Makes the device's GL context current (for effect code that creates GL objects).
   void MakeCurrent();
-  // The GL texture name of a texture of ours (0 for null or foreign textures).
+  // The shaders and programs of the device's context, shared with every device on it.
+  FfpProgramCache& programs();
+  // The GL texture name of a texture of ours (0 for null or foreign textures), ready to
+  // be sampled: the back buffer's texture first takes the picture from the window.
   static GLuint GlTextureOf(IDirect3DBaseTexture9* texture);
+  // Whether the back buffer's picture is drawn straight into the window just now (rather
+  // than into the back-buffer texture, which Present then copies to the window).
+  bool BackBufferInWindow() const { return home_ == BackBufferHome::kWindow; }
 
   // Reads a render-target surface (the back buffer or a render-target texture level) as
   // 0xAARRGGBB values, row 0 = top. Empty when the surface is not a target of ours.
@@ -178,7 +186,27 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   bool Prepare(bool indexed);
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed, INT baseVertex,
                UINT start);
-  bool BindTarget();
+  // Binds the render target for clearing or drawing. `depthTest`: the draw tests depth,
+  // which the window's own framebuffer cannot do with our depth surface. `object`: binds
+  // the device's framebuffer object even for a back buffer drawn in the window (for
+  // clearing its depth surface).
+  bool BindTarget(bool depthTest = false, bool object = false);
+  // Records the row order of the target just bound (the window's rows run bottom-up, our
+  // textures' top-down as in Direct3D) and sets GL's clip origin to match; viewport and
+  // scissor rows come from TargetRow, sprites' origin from targetInWindow_.
+  void SetTargetRows(bool window, UINT height);
+  // GL's row for a rectangle whose top row counts from the top of the current target.
+  GLint TargetRow(LONG top, LONG height) const {
+    return targetInWindow_ ? static_cast<GLint>(targetHeight_) - top - height : top;
+  }
+  // Decides, when the back buffer is made, whether its picture may live in the window.
+  void ChooseBackBufferHome();
+  // Copies the window's picture into the back-buffer texture and draws there until the
+  // next Present (for what the window cannot do or give).
+  void MoveBackBufferToTexture();
+  void SetSwapIntervalOnce();
+  // Whether draws test depth (when there is a depth surface).
+  bool DepthTested() const { return state_.render[D3DRS_ZENABLE] != D3DZB_FALSE; }
   // sourceOpaque: the fragments' alpha is exactly 1 (see SourceAlphaIsOne).
   void ApplyFixedState(bool sourceOpaque);
   // Whether every fragment of a fixed-function draw with this key has alpha exactly 1:
@@ -206,6 +234,18 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
 
   DeviceState state_;
   ComPtr<GlTexture> backBufferTexture_;
+  // Where the back buffer's picture is: in backBufferTexture_ (presented by a flipping
+  // copy) or in the window's own back buffer (presented as it is). The window serves when
+  // presenting keeps its picture (windowPresent_), the sizes and the pixel format match;
+  // a frame that needs the texture moves the picture there and the next frame starts
+  // there too.
+  enum class BackBufferHome : uint8_t { kTexture, kWindow };
+  BackBufferHome home_ = BackBufferHome::kTexture;
+  GlRuntime::KeepingPresent windowPresent_ = GlRuntime::KeepingPresent::kNone;
+  bool textureNeeded_ = false;
+  // The row order of the target last bound.
+  bool targetInWindow_ = false;
+  UINT targetHeight_ = 0;
   GlSurface* backBuffer_ = nullptr;       // level 0 of backBufferTexture_
   ComPtr<GlSurface> autoDepth_;
   ComPtr<IDirect3DSurface9> renderTarget_;
@@ -220,11 +260,16 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   GLuint vao_ = 0, fbo_ = 0, readFbo_ = 0, upBuffer_ = 0;
   std::array<GLuint, kFfpStages> samplers_{};
   std::array<bool, kFfpStages> samplerDirty_{true, true};
-  FfpProgramCache programs_;
   const EffectProgram* effect_ = nullptr;
   uint64_t uniformVersion_ = 1;
+  // Told apart from every other device of the run (and one made later at the same
+  // address) by the programs they share.
+  static inline uint64_t serials_ = 0;
+  const uint64_t serial_ = ++serials_;
   struct Applied {
     GLuint fboColor = 0; UINT fboLevel = 0; GLuint fboDepth = 0; bool valid = false;
+    bool window = false;  // the window's framebuffer is bound
+    GLenum clipOrigin = 0;
     GLuint program = 0;
     std::array<GLuint, kFfpStages> texture{};
     GLuint layoutBuffer = 0; UINT layoutOffset = ~0u, layoutStride = 0; DWORD layoutFvf = ~0u;

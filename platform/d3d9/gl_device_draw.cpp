@@ -62,7 +62,8 @@ FfpKey GlDevice::BuildKey(bool* drawsNothing) const {
 }
 
 void GlDevice::UploadUniforms(FfpProgram& p) {
-  if (p.uniformVersion == uniformVersion_) return;
+  if (p.uniformOwner == serial_ && p.uniformVersion == uniformVersion_) return;
+  p.uniformOwner = serial_;
   p.uniformVersion = uniformVersion_;
   const FfpUniforms& u = p.u;
   const auto& tr = state_.transform;
@@ -234,7 +235,8 @@ void GlDevice::ApplyFixedState(bool sourceOpaque) {
     }
   }
   // Targets are drawn with y negated, which turns Direct3D's clockwise (on screen, y
-  // down) into GL's counter-clockwise; front faces are GL_CCW.
+  // down) into GL's counter-clockwise; front faces are GL_CCW (in the window too, whose
+  // upper-left clip origin keeps the winding).
   const DWORD cullMode = rs[D3DRS_CULLMODE];
   const int cull = cullMode == D3DCULL_CW ? 2 : cullMode == D3DCULL_CCW ? 1 : 0;
   if (applied_.cull != cull) {
@@ -255,8 +257,9 @@ void GlDevice::ApplyFixedState(bool sourceOpaque) {
   }
   const D3DVIEWPORT9& vp = state_.viewport;
   if (std::memcmp(&applied_.viewport, &vp, sizeof vp) != 0) {
-    glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
-               static_cast<GLsizei>(vp.Height));
+    glViewport(static_cast<GLint>(vp.X),
+               TargetRow(static_cast<LONG>(vp.Y), static_cast<LONG>(vp.Height)),
+               static_cast<GLsizei>(vp.Width), static_cast<GLsizei>(vp.Height));
     glDepthRange(vp.MinZ, vp.MaxZ);
     applied_.viewport = vp;
     calls += 2;
@@ -306,11 +309,12 @@ HRESULT GlDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed,
     ++stats_.skippedDraws;
     return D3D_OK;
   }
-  if (!BindTarget()) return D3DERR_INVALIDCALL;
-  FfpProgram* prog = effect_ ? programs_.GetCustom(effect_->id, effect_->vertexSource,
-                                                   effect_->fragmentSource, key)
-                             : programs_.Get(key);
-  stats_.programCompilations = programs_.compilations();
+  if (!BindTarget(DepthTested())) return D3DERR_INVALIDCALL;
+  FfpProgramCache& cache = programs();
+  FfpProgram* prog = effect_ ? cache.GetCustom(effect_->id, effect_->vertexSource,
+                                               effect_->fragmentSource, key)
+                             : cache.Get(key);
+  stats_.programCompilations = cache.compilations();
   if (!prog) return D3DERR_INVALIDCALL;
   if (applied_.program != prog->program) {
     glUseProgram(prog->program);
@@ -333,8 +337,9 @@ HRESULT GlDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed,
   ApplyFixedState(!effect_ && SourceAlphaIsOne(key));
   if (state_.render[D3DRS_POINTSPRITEENABLE] && type == D3DPT_POINTLIST) {
     glEnable(GL_PROGRAM_POINT_SIZE);
-    // Sprites' v runs down the screen; targets are drawn upside down in GL.
-    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+    // Sprites' v runs down the screen: in GL's window rows, which run upwards in textures
+    // and downwards in the window.
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, targetInWindow_ ? GL_UPPER_LEFT : GL_LOWER_LEFT);
   }
   if (effect_ && effect_->apply) {
     effect_->apply(prog->program);
@@ -373,7 +378,7 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
                  static_cast<unsigned long long>(end), vb->store().size());
     return D3DERR_INVALIDCALL;
   }
-  if (BindTarget()) ApplyVertexLayout(vb->store().name(), streamOffset_, streamStride_);
+  if (BindTarget(DepthTested())) ApplyVertexLayout(vb->store().name(), streamOffset_, streamStride_);
   return Draw(type, primitiveCount, false, 0, startVertex);
 }
 
@@ -414,7 +419,7 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
     sw::Log(sw::LogLevel::kWarning, "Direct3D: indices name vertices outside the vertex buffer");
     return D3DERR_INVALIDCALL;
   }
-  if (BindTarget()) ApplyVertexLayout(vb->store().name(), streamOffset_, streamStride_);
+  if (BindTarget(DepthTested())) ApplyVertexLayout(vb->store().name(), streamOffset_, streamStride_);
   return Draw(type, primitiveCount, true, baseVertexIndex, startIndex);
 }
 
@@ -423,7 +428,7 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, co
   if (!data || stride == 0) return D3DERR_INVALIDCALL;
   const uint64_t vertices = VertexCount(type, primitiveCount);
   if (vertices == 0 || vertices > (64u << 20) / stride) return D3DERR_INVALIDCALL;
-  if (!BindTarget()) return D3DERR_INVALIDCALL;
+  if (!BindTarget(DepthTested())) return D3DERR_INVALIDCALL;
   glBindBuffer(GL_ARRAY_BUFFER, upBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices) * stride, data, GL_STREAM_DRAW);
   layoutDirty_ = true;

@@ -45,7 +45,77 @@ bool GlDevice::MakeBackBuffer(const D3DPRESENT_PARAMETERS& params) {
         new GlSurface(link_, params_.BackBufferWidth, params_.BackBufferHeight, df));
   }
   backBuffer_ = tex->surface(0);
+  ChooseBackBufferHome();
   return true;
+}
+
+void GlDevice::SetSwapIntervalOnce() {
+  if (swapIntervalSet_) return;
+  // Only the first unit waits for the vertical retrace, so that several windows do not
+  // divide the frame rate among themselves.
+  SDL_GL_SetSwapInterval(
+      unit_ == 0 && params_.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE ? 1 : 0);
+  swapIntervalSet_ = true;
+}
+
+void GlDevice::ChooseBackBufferHome() {
+  home_ = BackBufferHome::kTexture;
+  windowPresent_ = GlRuntime::KeepingPresent::kNone;
+  textureNeeded_ = false;
+  applied_.valid = false;
+  // The window's framebuffer has 8-bit colour channels and no alpha: it can hold the
+  // picture of an X8R8G8B8 back buffer only.
+  if (!window_ || params_.BackBufferFormat != D3DFMT_X8R8G8B8) return;
+  // The window's rows run bottom-up; an upper-left clip origin draws into it as into a
+  // texture.
+  if (epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_ARB_clip_control")) return;
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  if (dw != static_cast<int>(params_.BackBufferWidth) ||
+      dh != static_cast<int>(params_.BackBufferHeight))
+    return;
+  const GlRuntime::KeepingPresent how = runtime_->HowPresentKeeps(window_);
+  if (how == GlRuntime::KeepingPresent::kNone) return;
+  SetSwapIntervalOnce();
+  // A copy to the front does not wait for the vertical retrace: not where presenting is to.
+  if (how == GlRuntime::KeepingPresent::kCopy && SDL_GL_GetSwapInterval() != 0) return;
+  GLint bits[4] = {};
+  const GLenum channels[4] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                              GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE};
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  for (int i = 0; i < 4; ++i)
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, channels[i], &bits[i]);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  if (bits[0] != 8 || bits[1] != 8 || bits[2] != 8 || bits[3] != 0) return;
+  windowPresent_ = how;
+  home_ = BackBufferHome::kWindow;
+}
+
+void GlDevice::MoveBackBufferToTexture() {
+  textureNeeded_ = true;
+  if (home_ != BackBufferHome::kWindow) return;
+  home_ = BackBufferHome::kTexture;
+  if (!runtime_->MakeCurrent(window_)) return;
+  // The bindings of a draw in progress (one that samples the back buffer) are kept.
+  GLint draw = 0, read = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  const bool wasWindow = applied_.valid && applied_.window;
+  const GLint w = static_cast<GLint>(params_.BackBufferWidth);
+  const GLint h = static_cast<GLint>(params_.BackBufferHeight);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, readFbo_);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                         backBufferTexture_->name(), 0);
+  // The window's rows run bottom-up, the texture's top-down.
+  glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  ++stats_.pictureMoves;
+  // A back buffer bound in the window is bound again, in the texture.
+  if (wasWindow) applied_.valid = false;
 }
 
 void GlDevice::SimulateDeviceLoss(UINT frame, UINT count) {
@@ -103,37 +173,47 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   if (lossStart_ != ~0u && needsReset_) return D3DERR_DEVICELOST;
   bool own = false;
   if (!runtime_->MakeCurrentForPresent(window_, &own)) return D3DERR_DEVICELOST;
-  if (!swapIntervalSet_) {
-    // Only the first unit waits for the vertical retrace, so that several windows do
-    // not divide the frame rate among themselves.
-    SDL_GL_SetSwapInterval(
-        unit_ == 0 && params_.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE ? 1 : 0);
-    swapIntervalSet_ = true;
-  }
+  SetSwapIntervalOnce();
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   const GLint w = static_cast<GLint>(params_.BackBufferWidth);
   const GLint h = static_cast<GLint>(params_.BackBufferHeight);
-  GLuint readFbo = readFbo_;
-  if (own) glGenFramebuffers(1, &readFbo);  // framebuffers are not shared with that context
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                         backBufferTexture_->name(), 0);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
-  // Targets keep row 0 at the top; the window's row 0 is at the bottom: flip once here.
-  glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
-                    (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
-  SDL_GL_SwapWindow(window_);
-  if (own) {
-    glDeleteFramebuffers(1, &readFbo);
-    runtime_->MakeCurrent(nullptr);
+  const bool sized = dw == w && dh == h;
+  // A window whose size changed under the picture gets it scaled from the texture.
+  if (home_ == BackBufferHome::kWindow && !sized) MoveBackBufferToTexture();
+  const bool keeping = windowPresent_ != GlRuntime::KeepingPresent::kNone && !own;
+  if (home_ == BackBufferHome::kWindow) {
+    // The picture is in the window already: read before it is presented.
+    Capture();
+    runtime_->PresentKeeping(window_, windowPresent_);
+  } else {
+    GLuint readFbo = readFbo_;
+    if (own) glGenFramebuffers(1, &readFbo);  // framebuffers are not shared with that context
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           backBufferTexture_->name(), 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    // Targets keep row 0 at the top; the window's row 0 is at the bottom: flip once here.
+    glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+                      sized ? GL_NEAREST : GL_LINEAR);
+    ++stats_.presentBlits;
+    if (keeping) runtime_->PresentKeeping(window_, windowPresent_);
+    else SDL_GL_SwapWindow(window_);
+    if (own) {
+      glDeleteFramebuffers(1, &readFbo);
+      runtime_->MakeCurrent(nullptr);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    Capture();
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  // The window now holds the picture and keeps it: the next frame draws there, unless
+  // this one needed the picture in the texture (its next one likely does too).
+  if (keeping && sized && !textureNeeded_) home_ = BackBufferHome::kWindow;
+  textureNeeded_ = false;
   // Presenting changed GL bindings behind every device's record.
   applied_.valid = false;
   lastDevice_ = nullptr;
-  Capture();
   ++frame_;
   ++stats_.presents;
   return D3D_OK;

@@ -78,6 +78,12 @@ HRESULT GlDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRec
   if (FAILED(s->LockRect(&lr, nullptr, D3DLOCK_READONLY))) return D3DERR_INVALIDCALL;
   const HRESULT hr = d->texture()->WriteLevel(d->level(), lr.pBits, static_cast<UINT>(lr.Pitch));
   s->UnlockRect();
+  if (SUCCEEDED(hr) && d == backBuffer_ && home_ == BackBufferHome::kWindow) {
+    // The whole picture was replaced in the texture: it lives there until Present.
+    home_ = BackBufferHome::kTexture;
+    textureNeeded_ = true;
+    applied_.valid = false;
+  }
   return hr;
 }
 

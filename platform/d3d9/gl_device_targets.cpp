@@ -48,7 +48,7 @@ HRESULT GlDevice::GetDepthStencilSurface(IDirect3DSurface9** surface) {
   return D3D_OK;
 }
 
-bool GlDevice::BindTarget() {
+bool GlDevice::BindTarget(bool depthTest, bool object) {
   if (lastDevice_ != this) {
     applied_ = Applied{};
     samplerDirty_.fill(true);
@@ -56,14 +56,30 @@ bool GlDevice::BindTarget() {
     lastDevice_ = this;
     glBindVertexArray(vao_);
   }
-  runtime_->MakeCurrentAny();
   GlSurface* rt = AsGlSurface(renderTarget_.Get());
   if (!rt || !rt->texture()) return false;
   GlSurface* ds = AsGlSurface(depth_.Get());
   // A depth buffer smaller than the target cannot serve it: draw without depth then.
   GLuint depthName = (ds && ds->width() >= rt->width() && ds->height() >= rt->height())
                          ? ds->renderbuffer() : 0;
-  if (applied_.valid && applied_.fboColor == rt->texture()->name() &&
+  if (rt == backBuffer_ && home_ == BackBufferHome::kWindow) {
+    if (depthTest && depthName) MoveBackBufferToTexture();
+    if (home_ == BackBufferHome::kWindow && !object) {
+      if (!runtime_->MakeCurrent(window_)) return false;
+      if (applied_.valid && applied_.window) return true;
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      ++stats_.glStateCalls;
+      applied_.fboColor = 0;
+      applied_.fboLevel = 0;
+      applied_.fboDepth = 0;
+      applied_.window = true;
+      applied_.valid = true;
+      SetTargetRows(true, rt->height());
+      return true;
+    }
+  }
+  runtime_->MakeCurrentAny();
+  if (applied_.valid && !applied_.window && applied_.fboColor == rt->texture()->name() &&
       applied_.fboLevel == rt->level() && applied_.fboDepth == depthName)
     return true;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -75,25 +91,54 @@ bool GlDevice::BindTarget() {
   applied_.fboColor = rt->texture()->name();
   applied_.fboLevel = rt->level();
   applied_.fboDepth = depthName;
+  applied_.window = false;
   applied_.valid = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (!applied_.valid) sw::Log(sw::LogLevel::kWarning, "Direct3D: render target cannot be drawn to");
+  SetTargetRows(false, rt->height());
   return applied_.valid;
+}
+
+void GlDevice::SetTargetRows(bool window, UINT height) {
+  // Drawn into the window the same way as into a texture, with GL's window y running
+  // downwards: the picture stands upright and every pixel is rasterised as in a texture.
+  const GLenum origin = window ? GL_UPPER_LEFT : GL_LOWER_LEFT;
+  if (applied_.clipOrigin != origin) {
+    glClipControl(origin, GL_NEGATIVE_ONE_TO_ONE);
+    applied_.clipOrigin = origin;
+    ++stats_.glStateCalls;
+  }
+  if (targetInWindow_ == window && targetHeight_ == height) return;
+  targetInWindow_ = window;
+  targetHeight_ = height;
+  // The viewport's row follows the row order.
+  applied_.viewport = Applied{}.viewport;
 }
 
 std::vector<DWORD> GlDevice::ReadPixels(IDirect3DSurface9* surface, UINT* width, UINT* height) {
   GlSurface* s = AsGlSurface(surface);
   if (!s || !s->texture() || !(s->texture()->usage() & D3DUSAGE_RENDERTARGET)) return {};
-  runtime_->MakeCurrentAny();
   const UINT w = s->width(), h = s->height();
   std::vector<DWORD> px(static_cast<size_t>(w) * h);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                         s->texture()->name(), static_cast<GLint>(s->level()));
+  const bool window = s == backBuffer_ && home_ == BackBufferHome::kWindow;
+  if (window) {
+    if (!runtime_->MakeCurrent(window_)) return {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  } else {
+    runtime_->MakeCurrentAny();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           s->texture()->name(), static_cast<GLint>(s->level()));
+  }
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA,
                GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  // The window's rows run bottom-up.
+  if (window)
+    for (UINT y = 0; y < h / 2; ++y)
+      std::swap_ranges(px.begin() + static_cast<long>(y) * w, px.begin() + static_cast<long>(y + 1) * w,
+                       px.begin() + static_cast<long>(h - 1 - y) * w);
   if (s->format() != D3DFMT_A8R8G8B8)
     for (DWORD& p : px) p |= 0xFF000000u;
   if (width) *width = w;
@@ -123,6 +168,15 @@ HRESULT GlDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3D
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                         DWORD stencil) {
   if (!BindTarget()) return D3DERR_INVALIDCALL;
+  // A back buffer drawn in the window keeps its depth surface in the framebuffer object.
+  if (applied_.window && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
+    if (flags & D3DCLEAR_TARGET) {
+      const HRESULT hr = Clear(count, rects, D3DCLEAR_TARGET, color, z, stencil);
+      if (FAILED(hr)) return hr;
+    }
+    if (!BindTarget(false, true)) return D3DERR_INVALIDCALL;
+    flags &= ~static_cast<DWORD>(D3DCLEAR_TARGET);
+  }
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
     float c[4];
@@ -157,8 +211,7 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     x0 = std::max(x0, vx0); y0 = std::max(y0, vy0);
     x1 = std::min(x1, vx1); y1 = std::min(y1, vy1);
     if (x1 <= x0 || y1 <= y0) return;
-    // Rows count from the top in targets, as in Direct3D: no flip here.
-    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glScissor(x0, TargetRow(y0, y1 - y0), x1 - x0, y1 - y0);
     glClear(mask);
   };
   if (count && rects) {

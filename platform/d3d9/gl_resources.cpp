@@ -145,7 +145,7 @@ MemoryKind KindOf(D3DPOOL pool, DWORD usage, bool internalObject) {
 GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, UINT levels,
                      DWORD usage, const GlFormat& format, D3DPOOL pool, bool internalObject)
     : ResourceBase(std::move(link), pool, !internalObject), format_(&format), usage_(usage),
-      charge_(&link_->memory, KindOf(pool, usage, internalObject)) {
+      backBuffer_(internalObject), charge_(&link_->memory, KindOf(pool, usage, internalObject)) {
   UINT full = 1;
   for (UINT w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2))
     ++full;

@@ -118,6 +118,8 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   HRESULT AddDirtyRect(const RECT*) override { return D3D_OK; }
 
   GLuint name() const { return name_; }
+  // A device's back buffer (made with `internalObject`).
+  bool isBackBuffer() const { return backBuffer_; }
   const GlFormat& format() const { return *format_; }
   DWORD usage() const { return usage_; }
   UINT width(UINT level = 0) const { return levels_[level].width; }
@@ -158,6 +160,7 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   DWORD lod_ = 0;
   GLuint name_ = 0;
   int maxWritten_ = -1;
+  bool backBuffer_ = false;
   MemoryCharge charge_;
 };
 

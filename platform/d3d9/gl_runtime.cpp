@@ -6,8 +6,13 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/d3d9/ffp_program.h"
 #include "platform/win32/sdl_window.h"
 #include "platform/log.h"
+
+// Last: the window-system headers define short macro names.
+#include <epoxy/egl.h>
+#include <epoxy/glx.h>
 
 namespace sw::d3d9 {
 
@@ -47,6 +52,7 @@ std::shared_ptr<GlRuntime> GlRuntime::Get() {
   r->hidden_ = hidden;
   r->context_ = ctx;
   r->current_ = hidden;
+  r->programs_ = std::make_unique<FfpProgramCache>();
   live = r;
   return r;
 }
@@ -92,7 +98,56 @@ void GlRuntime::ForgetWindow(SDL_Window* window) {
   }
 }
 
+GlRuntime::KeepingPresent GlRuntime::HowPresentKeeps(SDL_Window* window) {
+  for (const WindowContext& w : own_)
+    if (w.window == window) return KeepingPresent::kNone;
+  if (SDL_GL_GetCurrentContext() != context_ || current_ != window) {
+    if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) != 0) {
+      SDL_GL_MakeCurrent(hidden_, static_cast<SDL_GLContext>(context_));
+      current_ = hidden_;
+      return KeepingPresent::kNone;
+    }
+    current_ = window;
+  }
+  if (epoxy_has_egl() && eglGetCurrentContext() != EGL_NO_CONTEXT) {
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    // A pixel buffer is never swapped; only pixel buffers answer EGL_LARGEST_PBUFFER.
+    EGLint largest = -1;
+    if (eglQuerySurface(display, surface, EGL_LARGEST_PBUFFER, &largest) && largest != -1)
+      return KeepingPresent::kSwap;
+    EGLint behaviour = 0;
+    if (eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) &&
+        behaviour == EGL_BUFFER_PRESERVED)
+      return KeepingPresent::kSwap;
+    return KeepingPresent::kNone;
+  }
+  // Otherwise only X11's GLX is asked (the library is loaded only there).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || SDL_strcmp(driver, "x11") != 0) return KeepingPresent::kNone;
+  Display* display = glXGetCurrentDisplay();
+  GLXContext context = glXGetCurrentContext();
+  if (!display || !context) return KeepingPresent::kNone;
+  int screen = 0;
+  glXQueryContext(display, context, GLX_SCREEN, &screen);
+  return epoxy_has_glx_extension(display, screen, "GLX_MESA_copy_sub_buffer")
+             ? KeepingPresent::kCopy : KeepingPresent::kNone;
+}
+
+void GlRuntime::PresentKeeping(SDL_Window* window, KeepingPresent how) {
+  if (how != KeepingPresent::kCopy) {
+    SDL_GL_SwapWindow(window);
+    return;
+  }
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  glXCopySubBufferMESA(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 0, 0, w, h);
+}
+
 GlRuntime::~GlRuntime() {
+  // The programs go with the context current, before the context itself.
+  SDL_GL_MakeCurrent(hidden_, static_cast<SDL_GLContext>(context_));
+  programs_.reset();
   SDL_GL_MakeCurrent(hidden_, nullptr);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   SDL_DestroyWindow(hidden_);

@@ -1,6 +1,7 @@
 // The one OpenGL 3.3 core context that every device of the process draws with. It is
 // made on a hidden window of its own and made current with a device's window when that
-// device works, so that all devices share one object namespace.
+// device works, so that all devices share one object namespace, and with it one cache
+// of shaders and programs.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,8 @@
 struct SDL_Window;
 
 namespace sw::d3d9 {
+
+class FfpProgramCache;
 
 class GlRuntime {
  public:
@@ -32,6 +35,23 @@ class GlRuntime {
   // Frees the window's own context, if one was made (before the window goes).
   void ForgetWindow(SDL_Window* window);
 
+  // How a window's back buffer can be presented so that it still holds the same picture
+  // afterwards, which lets a device draw its frames straight into the window.
+  enum class KeepingPresent {
+    kNone,  // no way is known: the back buffer's contents are undefined after a swap
+    kSwap,  // a swap leaves the back buffer as it is (a single-buffered or preserving surface)
+    kCopy,  // copying the back buffer to the front, which leaves the back buffer alone
+  };
+  // Makes our context current on window and tells how presenting there keeps the picture;
+  // kNone also when the window cannot take our context. (A copy to the front does not
+  // wait for the vertical retrace.)
+  KeepingPresent HowPresentKeeps(SDL_Window* window);
+  // Presents the window, current with our context, the given way (not kNone).
+  void PresentKeeping(SDL_Window* window, KeepingPresent how);
+
+  // The shaders and programs of the context (use them with the context current).
+  FfpProgramCache& programs() { return *programs_; }
+
   const char* renderer() const;
   const char* vendor() const;
 
@@ -45,6 +65,7 @@ class GlRuntime {
     void* context;
   };
   std::vector<WindowContext> own_;
+  std::unique_ptr<FfpProgramCache> programs_;
 };
 
 }  // namespace sw::d3d9

@@ -30,6 +30,10 @@ bool WritePngRgb(const std::string& path, const std::vector<DWORD>& pixels, UINT
     return false;
   }
   png_init_io(png, file.get());
+  // Captures are written while the program runs, one per presented frame: the fastest
+  // compression and the one cheap row filter keep that short (the pixels are the same).
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);

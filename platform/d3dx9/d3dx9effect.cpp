@@ -74,27 +74,6 @@ uint64_t Fnv1a(const std::string& a, const std::string& b) {
   return h | 1ull << 63;  // apart from small ids others may use
 }
 
-// Compiles one stage to see whether it is valid GLSL; the message on failure.
-std::optional<std::string> CheckStage(GLenum kind, const std::string& source) {
-  const GLuint shader = glCreateShader(kind);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  std::optional<std::string> error;
-  if (!ok) {
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, log.data());
-    log.resize(std::strlen(log.c_str()));
-    error = (kind == GL_VERTEX_SHADER ? "vertex stage: " : "fragment stage: ") + log;
-  }
-  glDeleteShader(shader);
-  return error;
-}
-
 GLint GlAddress(DWORD a) {
   switch (a) {
     case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
@@ -152,15 +131,20 @@ class Effect final : public ComObject<ID3DXEffect> {
     }
   }
 
-  // Compiles every stage once to report GLSL errors at creation.
+  // Compiles every stage to report GLSL errors at creation. The compiled shaders stay
+  // in the context's cache, where the first draw of a pass finds them.
   std::optional<std::string> Check() {
     if (!gl_) return std::nullopt;
     gl_->MakeCurrent();
+    d3d9::FfpProgramCache& cache = gl_->programs();
+    std::string error;
     for (auto& t : passes_)
       for (auto& p : t.second) {
-        if (!p->program.vertexSource.empty())
-          if (auto e = CheckStage(GL_VERTEX_SHADER, p->program.vertexSource)) return e;
-        if (auto e = CheckStage(GL_FRAGMENT_SHADER, p->program.fragmentSource)) return e;
+        if (!p->program.vertexSource.empty() &&
+            !cache.Shader(GL_VERTEX_SHADER, p->program.vertexSource, &error))
+          return "vertex stage: " + error;
+        if (!cache.Shader(GL_FRAGMENT_SHADER, p->program.fragmentSource, &error))
+          return "fragment stage: " + error;
       }
     return std::nullopt;
   }

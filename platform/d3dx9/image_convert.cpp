@@ -28,7 +28,7 @@ void Store16(BYTE* p, DWORD v) {
   p[1] = static_cast<BYTE>(v >> 8);
 }
 
-Rgba Read(PixelFormat f, const BYTE* p) {
+[[gnu::always_inline]] inline Rgba Read(PixelFormat f, const BYTE* p) {
   using F = PixelFormat;
   switch (f) {
     case F::A8R8G8B8:
@@ -71,7 +71,7 @@ Rgba Read(PixelFormat f, const BYTE* p) {
   }
 }
 
-void Write(PixelFormat f, const Rgba& c, BYTE* p) {
+[[gnu::always_inline]] inline void Write(PixelFormat f, const Rgba& c, BYTE* p) {
   using F = PixelFormat;
   switch (f) {
     case F::A8R8G8B8:
@@ -199,6 +199,59 @@ void ScaleRows(UINT sw, UINT sh, UINT dw, UINT dh, ReadRow read, EmitRow emit) {
   }
 }
 
+// Scales and converts src into dst through readPixel and writePixel.
+template <class ReadPixel, class WritePixel>
+void ConvertWith(const PixelRect& src, const PixelRect& dst, ReadPixel readPixel, WritePixel writePixel) {
+  const UINT sbpp = BytesPerPixel(src.format), dbpp = BytesPerPixel(dst.format);
+  ScaleRows(
+      src.width, src.height, dst.width, dst.height,
+      [&](UINT y, Rgba* row) {
+        const BYTE* p = src.bits + size_t{y} * src.pitch;
+        for (UINT x = 0; x < src.width; ++x, p += sbpp) row[x] = readPixel(p);
+      },
+      [&](UINT y, const Rgba* row) {
+        BYTE* p = dst.bits + size_t{y} * dst.pitch;
+        for (UINT x = 0; x < dst.width; ++x, p += dbpp) writePixel(row[x], p);
+      });
+}
+
+template <PixelFormat F>
+struct ReadAs {
+  Rgba operator()(const BYTE* p) const { return Read(F, p); }
+};
+template <PixelFormat F>
+struct WriteAs {
+  void operator()(const Rgba& c, BYTE* p) const { Write(F, c, p); }
+};
+
+// The picture formats of decoded files and of the textures made from them get the
+// conversion for their pair compiled on its own, without a choice of format per pixel;
+// the arithmetic is that of Read and Write either way.
+template <class ReadPixel>
+void ConvertTo(const PixelRect& src, const PixelRect& dst, ReadPixel readPixel) {
+  using F = PixelFormat;
+  switch (dst.format) {
+    case F::A8R8G8B8: return ConvertWith(src, dst, readPixel, WriteAs<F::A8R8G8B8>{});
+    case F::X8R8G8B8: return ConvertWith(src, dst, readPixel, WriteAs<F::X8R8G8B8>{});
+    default:
+      return ConvertWith(src, dst, readPixel, [f = dst.format](const Rgba& c, BYTE* p) { Write(f, c, p); });
+  }
+}
+
+void ConvertScaled(const PixelRect& src, const PixelRect& dst) {
+  using F = PixelFormat;
+  switch (src.format) {
+    case F::A8R8G8B8: return ConvertTo(src, dst, ReadAs<F::A8R8G8B8>{});
+    case F::X8R8G8B8: return ConvertTo(src, dst, ReadAs<F::X8R8G8B8>{});
+    case F::R8G8B8: return ConvertTo(src, dst, ReadAs<F::R8G8B8>{});
+    case F::A8B8G8R8: return ConvertTo(src, dst, ReadAs<F::A8B8G8R8>{});
+    case F::X8B8G8R8: return ConvertTo(src, dst, ReadAs<F::X8B8G8R8>{});
+    case F::L8: return ConvertTo(src, dst, ReadAs<F::L8>{});
+    default:
+      return ConvertTo(src, dst, [f = src.format](const BYTE* p) { return Read(f, p); });
+  }
+}
+
 }  // namespace
 
 bool CanConvert(PixelFormat f) {
@@ -243,17 +296,7 @@ bool ConvertRect(const PixelRect& src, const PixelRect& dst) {
       std::memmove(dst.bits + size_t{y} * dst.pitch, src.bits + size_t{y} * src.pitch, row);
     return true;
   }
-  const UINT sbpp = BytesPerPixel(src.format), dbpp = BytesPerPixel(dst.format);
-  ScaleRows(
-      src.width, src.height, dst.width, dst.height,
-      [&](UINT y, Rgba* row) {
-        const BYTE* p = src.bits + size_t{y} * src.pitch;
-        for (UINT x = 0; x < src.width; ++x, p += sbpp) row[x] = Read(src.format, p);
-      },
-      [&](UINT y, const Rgba* row) {
-        BYTE* p = dst.bits + size_t{y} * dst.pitch;
-        for (UINT x = 0; x < dst.width; ++x, p += dbpp) Write(dst.format, row[x], p);
-      });
+  ConvertScaled(src, dst);
   return true;
 }
 

@@ -121,6 +121,39 @@ TEST_F(ManagerRecord, EachVersionReadsItsMapsAndBuildsThePictures) {
   }
 }
 
+TEST_F(ManagerRecord, ReadWithoutADeviceThenMadeIntoTexturesGivesWhatReadingAtOnceGives) {
+  ReadBack once(Document(3));
+  ASSERT_TRUE(first_->ReadFields(once.stream, 3));
+  second_ = std::make_unique<DS_DocResManager>();
+  ReadBack ahead(Document(3));
+  CurrentDevice = nullptr;  // reading, and decoding ahead, need no device
+  ASSERT_TRUE(second_->ReadFieldsOnly(ahead.stream, 3, true));
+  CurrentDevice = dev_;
+  EXPECT_EQ(ahead.buffer.Remaining(), 0u);
+  const DocResMaps& a = first_->maps();
+  const DocResMaps& b = second_->maps();
+  EXPECT_TRUE(b.textureSets.at(kAnimated).frames.empty());
+  EXPECT_TRUE(b.guidTextures.empty());
+  second_->MakeTextures();
+  for (const FileKey& key : {kAnimated, kStill}) {
+    const TextureSet& x = a.textureSets.at(key);
+    const TextureSet& y = b.textureSets.at(key);
+    EXPECT_EQ(y.durations, x.durations);
+    EXPECT_EQ(y.width, x.width);
+    EXPECT_EQ(y.height, x.height);
+    ASSERT_EQ(y.frames.size(), x.frames.size());
+    for (std::size_t i = 0; i < x.frames.size(); ++i) {
+      ASSERT_TRUE(y.frames[i]);
+      EXPECT_EQ(LevelDesc(y.frames[i].Get()).Width, LevelDesc(x.frames[i].Get()).Width);
+      EXPECT_EQ(Texel(y.frames[i].Get(), 1, 1), Texel(x.frames[i].Get(), 1, 1));
+    }
+  }
+  EXPECT_EQ(b.allRecords.at(kAnimated)[0].name, u"f0.tga");
+  EXPECT_EQ(b.allRecords.size(), a.allRecords.size());
+  ASSERT_EQ(b.guidTextures.size(), 1u);
+  EXPECT_EQ(LevelDesc(b.guidTextures.begin()->second.Get()).Width, 4u);
+}
+
 TEST_F(ManagerRecord, TheFirstEntryOfARepeatedKeyStays) {
   DS_IOF_W w;
   w.WriteInt(2);

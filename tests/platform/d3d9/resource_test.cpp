@@ -1,4 +1,6 @@
 // Resources, reference counts, Reset and device loss, bad input and redundant work.
+#include <utility>
+
 #include "tests/platform/d3d9/d3d9_fixture.h"
 
 namespace sw::d3d9::testing {
@@ -254,6 +256,52 @@ TEST_F(ResourceTest, RepeatedDrawsCompileNothingAndChangeNoGlState) {
   EXPECT_LE(after.glStateCalls - before.glStateCalls, 5u * 13u);
   dev_->SetTexture(0, nullptr);
   tex->Release();
+}
+
+TEST_F(ResourceTest, DevicesOnTheOneContextShareProgramsAndKeepTheirOwnValues) {
+  // A second, smaller device that gets the same calls: the same program, other values.
+  SDL_Window* window = SDL_CreateWindow("second", 0, 0, 32, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_COPY;
+  pp.EnableAutoDepthStencil = TRUE;
+  pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+  pp.hDeviceWindow = HwndFromSdlWindow(window);
+  IDirect3DDevice9* second = nullptr;
+  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                               &pp, &second), D3D_OK);
+  GlDevice* secondGl = AsGlDevice(second);
+  second->SetRenderState(D3DRS_LIGHTING, FALSE);
+  second->SetRenderState(D3DRS_ZENABLE, FALSE);
+  struct Drawn {
+    std::vector<DWORD> pixels;
+    uint64_t links, shaders;
+  };
+  // Draws a full-target quad of one vertex colour on the fixture's device or the second.
+  auto draw = [&](bool onSecond, UINT w, UINT h, D3DCOLOR colour) {
+    if (onSecond) std::swap(dev_, second), std::swap(gl_, secondGl);
+    dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    DrawQuad(0, 0, static_cast<float>(w), static_cast<float>(h), colour);
+    Drawn d{Read(), gl_->programs().compilations(), gl_->programs().shaderCompilations()};
+    EXPECT_EQ(gl_->stats().programCompilations, d.links);
+    if (onSecond) std::swap(dev_, second), std::swap(gl_, secondGl);
+    return d;
+  };
+  const Drawn first = draw(false, kW, kH, 0xFFFF0000);
+  EXPECT_THAT(first.pixels, Each(ColorNear(0xFFFF0000u, 0)));
+  const Drawn other = draw(true, 32, 16, 0xFF00FF00);
+  EXPECT_EQ(other.pixels.size(), 32u * 16u);
+  EXPECT_THAT(other.pixels, Each(ColorNear(0xFF00FF00u, 0)));
+  EXPECT_EQ(other.links, first.links);
+  EXPECT_EQ(other.shaders, first.shaders);
+  EXPECT_THAT(draw(false, kW, kH, 0xFF0000FF).pixels, Each(ColorNear(0xFF0000FFu, 0)));
+  EXPECT_EQ(second->Release(), 0u);
+  SDL_DestroyWindow(window);
 }
 
 TEST_F(ResourceTest, GettersReturnWhatWasSetAcrossFrames) {

@@ -399,6 +399,60 @@ endcode
   }
 }
 
+TEST_F(EffectTest, MadeCheckedAndDrawnEffectCompilesEachStageOnceAndLinksEachPassOnce) {
+  // Two passes share a vertex stage: three stages, two programs.
+  const uint64_t shaders = gl_->programs().shaderCompilations();
+  const uint64_t links = gl_->programs().compilations();
+  EffectPtr fx = Make(R"(sweffect 1
+technique Main
+  pass Red
+    ZEnable false
+    CullMode None
+    vertex Place
+    fragment Red
+  endpass
+  pass Green
+    AlphaBlendEnable true
+    SrcBlend One
+    DestBlend One
+    vertex Place
+    fragment Green
+  endpass
+endtechnique
+code Place
+void main() { gl_Position = swToTarget(vec4(aPosition.xyz, 1.0)); }
+endcode
+code Red
+void main() { fragColor = vec4(1.0, 0.0, 0.0, 1.0); }
+endcode
+code Green
+void main() { fragColor = vec4(0.0, 1.0, 0.0, 1.0); }
+endcode
+)");
+  ASSERT_TRUE(fx);
+  EXPECT_EQ(gl_->programs().shaderCompilations() - shaders, 3u);
+  const std::vector<XyzTex> quad = {{-1, -1, 0.5f, 0, 1}, {-1, 1, 0.5f, 0, 0}, {1, -1, 0.5f, 1, 1}, {1, 1, 0.5f, 1, 0}};
+  for (int frame = 0; frame < 2; ++frame) {
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    UINT passes = 0;
+    fx->Begin(&passes, 0);
+    for (UINT i = 0; i < passes; ++i) {
+      fx->BeginPass(i);
+      EXPECT_EQ(DrawVertices(D3DFVF_XYZ | D3DFVF_TEX1, quad, D3DPT_TRIANGLESTRIP, 2), D3D_OK);
+      fx->EndPass();
+    }
+    fx->End();
+    EXPECT_THAT(Read(), Each(ColorNear(0xFFFFFF00u, 0)));
+    EXPECT_EQ(gl_->programs().shaderCompilations() - shaders, 3u);
+    EXPECT_EQ(gl_->programs().compilations() - links, 2u);
+  }
+  // The same effect made again compiles nothing new.
+  EXPECT_TRUE(Make(kColourEffect));
+  const uint64_t once = gl_->programs().shaderCompilations();
+  EXPECT_TRUE(Make(kColourEffect));
+  EXPECT_EQ(gl_->programs().shaderCompilations(), once);
+}
+
 TEST_F(EffectTest, InputsThatAreNotOurEffectsFailCleanly) {
   const unsigned char compiled[] = {0x01, 0x09, 0xFF, 0xFE, 0x10, 0, 0, 0};
   struct Case {

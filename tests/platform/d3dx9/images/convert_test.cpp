@@ -101,6 +101,27 @@ TEST(ImageConvert, ScalingAveragesAndInterpolates) {
   EXPECT_EQ(wide[12], 255);
 }
 
+TEST(ImageConvert, ScaledConversionMatchesReadResampleWriteByteForByte) {
+  using F = PixelFormat;
+  const F formats[] = {F::A8R8G8B8, F::X8R8G8B8, F::R8G8B8, F::A8B8G8R8, F::X8B8G8R8, F::L8, F::R5G6B5};
+  struct Size {
+    UINT w, h, dw, dh;
+  } sizes[] = {{7, 5, 4, 3}, {3, 2, 5, 4}};
+  unsigned seed = 12345;
+  for (F from : formats)
+    for (F to : formats)
+      for (const Size& z : sizes) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(from)) + " to " + std::to_string(static_cast<int>(to)) +
+                     " at " + std::to_string(z.dw));
+        Bytes src(size_t{z.w} * z.h * BytesPerPixel(from));
+        for (BYTE& b : src) b = static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16);
+        const PixelRect s{from, src.data(), z.w * BytesPerPixel(from), z.w, z.h};
+        ImageLevel want = MakeLevel(to, z.dw, z.dh);
+        WritePixels(Resample(ReadPixels(s), z.w, z.h, z.dw, z.dh), RectOf(to, want));
+        EXPECT_EQ(Convert(from, z.w, z.h, src, to, z.dw, z.dh), want.pixels);
+      }
+}
+
 TEST(ImageConvert, UnsupportedFormatsAreRefused) {
   Bytes px(16, 0);
   ImageLevel dst = MakeLevel(PixelFormat::A8R8G8B8, 1, 1);
