@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "host/AppSettings.h"
+#include "platform/win32/resource_table.h"
 #include "render/CurrentDevice.h"
 #include "slides/SceneLoader.h"
 #include "sound/ExtractAudioToTemp.h"
@@ -82,6 +83,8 @@ void SceneUnitState::LoadScene() {
   scene->SetPicturePosition(GetPicturePosition());
   playlist.Start(&scene->audioFiles);
   ApplyPrimaryVolumeFromSettings();
+  // What the load read of the embedded scene and pictures need not stay resident.
+  ReleaseEmbeddedResourcePages();
 }
 
 void SceneUnitState::Update(float t) {

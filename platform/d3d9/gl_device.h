@@ -175,6 +175,17 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   const DeviceLink& link() const { return *link_; }
   int unit() const { return unit_; }
 
+  // Managed textures made from the same content share one GL texture across the
+  // devices of the process (see gl_resources.h). FindSharedTexture: a new texture of this
+  // device naming the GL texture already made for key's content in this shape, or null.
+  IDirect3DTexture9* FindSharedTexture(const TextureContentKey& key, UINT width, UINT height,
+                                       UINT levels, D3DFORMAT format);
+  // Offers texture (this device's, its levels holding key's content) to later
+  // FindSharedTexture calls; false when it cannot be shared.
+  bool ShareTexture(IDirect3DTexture9* texture, const TextureContentKey& key);
+  // Whether a texture of key's content is offered now, on any device (any thread).
+  static bool SharedTextureExists(const TextureContentKey& key);
+
   // Called by resources that go away.
   void ForgetTexture(GlTexture* texture);
   void ForgetVertexBuffer(GlVertexBuffer* buffer);

@@ -31,6 +31,20 @@ HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
   return D3D_OK;
 }
 
+IDirect3DTexture9* GlDevice::FindSharedTexture(const TextureContentKey& key, UINT width, UINT height,
+                                              UINT levels, D3DFORMAT format) {
+  const GlFormat* f = FindGlFormat(format);
+  if (!f) return nullptr;
+  return GlTexture::FindShared(link_, key, width, height, levels, *f);
+}
+
+bool GlDevice::ShareTexture(IDirect3DTexture9* texture, const TextureContentKey& key) {
+  GlTexture* t = AsGlTexture(texture);
+  return t && t->link() == link_ && t->Share(key);
+}
+
+bool GlDevice::SharedTextureExists(const TextureContentKey& key) { return GlTexture::AnyShared(key); }
+
 HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                      IDirect3DVertexBuffer9** buffer, HANDLE*) {
   if (!buffer) return D3DERR_INVALIDCALL;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "platform/d3d9/gl_device.h"
 #include "platform/log.h"
@@ -142,68 +145,253 @@ MemoryKind KindOf(D3DPOOL pool, DWORD usage, bool internalObject) {
 
 }  // namespace
 
+// The textures of one content: members[0] is charged its GL bytes.
+struct SharedGlTexture {
+  const GlRuntime* runtime = nullptr;
+  TextureContentKey key;
+  bool offered = true;  // found by FindShared (until a member's pixels change)
+  GLuint name = 0;
+  UINT width = 0, height = 0, levels = 0;
+  const GlFormat* format = nullptr;
+  std::vector<bool> filled;
+  std::vector<bool> alphaOne;
+  int maxWritten = -1;
+  int64_t glBytes = 0;
+  std::vector<GlTexture*> members;
+};
+
 GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, UINT levels,
                      DWORD usage, const GlFormat& format, D3DPOOL pool, bool internalObject)
     : ResourceBase(std::move(link), pool, !internalObject), format_(&format), usage_(usage),
       backBuffer_(internalObject), charge_(&link_->memory, KindOf(pool, usage, internalObject)) {
+  InitLevels(width, height, levels);
+  link_->runtime->MakeCurrentAny();
+  name_ = MakeStorage();
+  if (!(usage & D3DUSAGE_RENDERTARGET) && KeepsCopy()) {
+    for (UINT i = 0; i < levels_.size(); ++i) {
+      levels_[i].memory.assign(LevelBytes(i), 0);
+      charge_.AddCpu(static_cast<int64_t>(levels_[i].memory.size()));
+    }
+  }
+  if (!name_) {
+    sw::Log(sw::LogLevel::kError, "Direct3D: texture %ux%u format %u could not be made", width, height,
+                 static_cast<unsigned>(format.format));
+  } else {
+    charge_.SetGl(StorageBytes());
+  }
+  ++link_->liveTextures;
+}
+
+GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, std::shared_ptr<SharedGlTexture> shared)
+    : ResourceBase(std::move(link), D3DPOOL_MANAGED, true), format_(shared->format), usage_(0),
+      charge_(&link_->memory, MemoryKind::kManagedTexture), shared_(std::move(shared)) {
+  InitLevels(shared_->width, shared_->height, shared_->levels);
+  for (size_t i = 0; i < levels_.size(); ++i) {
+    levels_[i].filled = shared_->filled[i];
+    levels_[i].alphaOne = shared_->alphaOne[i];
+  }
+  maxWritten_ = shared_->maxWritten;
+  name_ = shared_->name;
+  ++link_->liveTextures;
+}
+
+UINT GlTexture::LevelCount(UINT width, UINT height, UINT levels, DWORD usage) {
   UINT full = 1;
   for (UINT w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2))
     ++full;
   if (levels == 0 || levels > full) levels = full;
   if (usage & D3DUSAGE_RENDERTARGET) levels = 1;
-  levels_.resize(levels);
-  for (UINT i = 0; i < levels; ++i) {
+  return levels;
+}
+
+void GlTexture::InitLevels(UINT width, UINT height, UINT levels) {
+  levels_.resize(LevelCount(width, height, levels, usage_));
+  for (UINT i = 0; i < levels_.size(); ++i) {
     levels_[i].width = std::max(1u, width >> i);
     levels_[i].height = std::max(1u, height >> i);
+    levels_[i].surface = std::make_unique<GlSurface>(this, i);
   }
-  link_->runtime->MakeCurrentAny();
+}
+
+GLuint GlTexture::MakeStorage() const {
   while (glGetError() != GL_NO_ERROR) {
   }
-  glGenTextures(1, &name_);
+  GLuint name = 0;
+  glGenTextures(1, &name);
   glActiveTexture(GL_TEXTURE0 + kScratchTextureUnit);
-  glBindTexture(GL_TEXTURE_2D, name_);
-  for (UINT i = 0; i < levels; ++i) {
-    Level& l = levels_[i];
-    if (format.compressed) {
-      std::vector<BYTE> zero(RowPitch(format, l.width) * RowCount(format, l.height));
-      glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), format.internalFormat,
+  glBindTexture(GL_TEXTURE_2D, name);
+  for (UINT i = 0; i < levels_.size(); ++i) {
+    const Level& l = levels_[i];
+    if (format_->compressed) {
+      std::vector<BYTE> zero(RowPitch(*format_, l.width) * RowCount(*format_, l.height));
+      glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), format_->internalFormat,
                              static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height), 0,
                              static_cast<GLsizei>(zero.size()), zero.data());
     } else {
-      glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(format.internalFormat),
+      glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(format_->internalFormat),
                    static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height), 0,
-                   format.uploadFormat, format.uploadType, nullptr);
+                   format_->uploadFormat, format_->uploadType, nullptr);
     }
-    if (!(usage & D3DUSAGE_RENDERTARGET) && KeepsCopy()) {
-      l.memory.assign(LevelBytes(i), 0);
-      charge_.AddCpu(static_cast<int64_t>(l.memory.size()));
-    }
-    l.surface = std::make_unique<GlSurface>(this, i);
   }
-  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format_->swizzle);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
   if (glGetError() != GL_NO_ERROR) {
-    sw::Log(sw::LogLevel::kError, "Direct3D: texture %ux%u format %u could not be made", width, height,
-                 static_cast<unsigned>(format.format));
-    glDeleteTextures(1, &name_);
-    name_ = 0;
+    glDeleteTextures(1, &name);
+    return 0;
   }
-  if (name_) {
-    int64_t bytes = 0;
-    for (UINT i = 0; i < levels; ++i) bytes += static_cast<int64_t>(LevelBytes(i));
-    charge_.SetGl(bytes);
-  }
-  ++link_->liveTextures;
+  return name;
+}
+
+int64_t GlTexture::StorageBytes() const {
+  int64_t bytes = 0;
+  for (UINT i = 0; i < levels_.size(); ++i) bytes += static_cast<int64_t>(LevelBytes(i));
+  return bytes;
 }
 
 GlTexture::~GlTexture() {
   if (link_->device) link_->device->ForgetTexture(this);
   link_->runtime->MakeCurrentAny();
-  if (name_) glDeleteTextures(1, &name_);
+  // A shared GL texture goes with the last texture that names it.
+  const bool last = !shared_ || LeaveShared();
+  if (name_ && last) glDeleteTextures(1, &name_);
   --link_->liveTextures;
+}
+
+// ---- shared textures ----
+
+namespace {
+
+using SharedSlot = std::pair<const GlRuntime*, TextureContentKey>;
+
+struct SharedTable {
+  std::mutex mutex;
+  std::map<SharedSlot, std::weak_ptr<SharedGlTexture>> offered;
+};
+
+SharedTable& Shared() {
+  static SharedTable* table = new SharedTable;  // outlives every texture, also at exit
+  return *table;
+}
+
+}  // namespace
+
+GlTexture* GlTexture::FindShared(const std::shared_ptr<DeviceLink>& link, const TextureContentKey& key,
+                                 UINT width, UINT height, UINT levels, const GlFormat& format) {
+  SharedTable& table = Shared();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  auto found = table.offered.find({link->runtime.get(), key});
+  if (found == table.offered.end()) return nullptr;
+  std::shared_ptr<SharedGlTexture> shared = found->second.lock();
+  if (!shared || shared->width != width || shared->height != height ||
+      shared->levels != LevelCount(width, height, levels, 0) || shared->format->format != format.format)
+    return nullptr;
+  auto* t = new GlTexture(link, shared);
+  shared->members.push_back(t);
+  return t;
+}
+
+bool GlTexture::Share(const TextureContentKey& key) {
+  if (shared_ || !name_ || pool_ != D3DPOOL_MANAGED || (usage_ & D3DUSAGE_RENDERTARGET)) return false;
+  for (const Level& l : levels_)
+    if (l.locked) return false;
+  SharedTable& table = Shared();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  const SharedSlot slot{link_->runtime.get(), key};
+  if (auto found = table.offered.find(slot); found != table.offered.end() && !found->second.expired())
+    return false;
+  auto shared = std::make_shared<SharedGlTexture>();
+  shared->runtime = slot.first;
+  shared->key = key;
+  shared->name = name_;
+  shared->width = levels_[0].width;
+  shared->height = levels_[0].height;
+  shared->levels = static_cast<UINT>(levels_.size());
+  shared->format = format_;
+  for (const Level& l : levels_) {
+    shared->filled.push_back(l.filled);
+    shared->alphaOne.push_back(l.alphaOne);
+  }
+  shared->maxWritten = maxWritten_;
+  shared->glBytes = StorageBytes();
+  shared->members.push_back(this);
+  table.offered[slot] = shared;
+  shared_ = std::move(shared);
+  return true;
+}
+
+bool GlTexture::AnyShared(const TextureContentKey& key) {
+  SharedTable& table = Shared();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  for (const auto& [slot, shared] : table.offered)
+    if (slot.second == key && !shared.expired()) return true;
+  return false;
+}
+
+size_t GlTexture::SharedBy() const {
+  if (!shared_) return 1;
+  std::lock_guard<std::mutex> lock(Shared().mutex);
+  return shared_->members.size();
+}
+
+bool GlTexture::LeaveShared() {
+  SharedTable& table = Shared();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  std::vector<GlTexture*>& members = shared_->members;
+  const bool charged = !members.empty() && members.front() == this;
+  members.erase(std::remove(members.begin(), members.end(), this), members.end());
+  const bool last = members.empty();
+  if (last && shared_->offered) {
+    table.offered.erase({shared_->runtime, shared_->key});
+    shared_->offered = false;
+  }
+  if (charged) {
+    charge_.SetGl(0);
+    if (!last) members.front()->charge_.SetGl(shared_->glBytes);
+  }
+  shared_.reset();
+  return last;
+}
+
+bool GlTexture::Unshare() {
+  if (!shared_) return true;
+  {
+    SharedTable& table = Shared();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    if (shared_->offered) {
+      table.offered.erase({shared_->runtime, shared_->key});
+      shared_->offered = false;
+    }
+    if (shared_->members.size() == 1) {
+      // The only one: the GL texture (and its charge) is this texture's own now.
+      shared_.reset();
+      return true;
+    }
+  }
+  link_->runtime->MakeCurrentAny();
+  const GLuint own = MakeStorage();
+  if (!own) return false;
+  std::vector<BYTE> pixels;
+  for (UINT i = 0; i < levels_.size(); ++i) {
+    if (!levels_[i].filled) continue;
+    pixels.resize(LevelBytes(i));
+    ReadBack(i, name_, pixels.data());
+    UploadInto(own, i, pixels.data(), pixels.size());
+  }
+  if (link_->device) link_->device->ForgetTexture(this);
+  LeaveShared();
+  name_ = own;
+  charge_.SetGl(StorageBytes());
+  if (maxWritten_ > 0) {
+    glActiveTexture(GL_TEXTURE0 + kScratchTextureUnit);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, maxWritten_);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  return true;
 }
 
 HRESULT GlTexture::QueryInterface(REFIID riid, void** object) {
@@ -251,6 +439,7 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect
       y /= 4;
     }
   }
+  if (!(flags & D3DLOCK_READONLY) && !Unshare()) return D3DERR_OUTOFVIDEOMEMORY;
   if (!KeepsCopy()) {
     l.memory.assign(LevelBytes(level), 0);
     charge_.AddCpu(static_cast<int64_t>(l.memory.size()));
@@ -283,17 +472,20 @@ size_t GlTexture::LevelBytes(UINT level) const {
 
 void GlTexture::ReadBack(UINT level) {
   if (!name_) return;
-  Level& l = levels_[level];
   link_->runtime->MakeCurrentAny();
+  ReadBack(level, name_, levels_[level].memory.data());
+}
+
+void GlTexture::ReadBack(UINT level, GLuint from, BYTE* into) const {
   glActiveTexture(GL_TEXTURE0 + kScratchTextureUnit);
-  glBindTexture(GL_TEXTURE_2D, name_);
+  glBindTexture(GL_TEXTURE_2D, from);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   if (format_->compressed)
-    glGetCompressedTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), l.memory.data());
+    glGetCompressedTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), into);
   else
     glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), format_->uploadFormat,
-                  format_->uploadType, l.memory.data());
+                  format_->uploadType, into);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
@@ -301,10 +493,18 @@ void GlTexture::ReadBack(UINT level) {
 
 void GlTexture::Upload(UINT level, const BYTE* bits, size_t size) {
   if (!name_) return;
-  Level& l = levels_[level];
   link_->runtime->MakeCurrentAny();
+  UploadInto(name_, level, bits, size);
+  levels_[level].filled = true;
+  levels_[level].alphaOne = format_->format == D3DFMT_A8R8G8B8 &&
+                            !(usage_ & D3DUSAGE_RENDERTARGET) && AllAlphaOne(bits, size);
+  MarkWritten(level);
+}
+
+void GlTexture::UploadInto(GLuint into, UINT level, const BYTE* bits, size_t size) const {
+  const Level& l = levels_[level];
   glActiveTexture(GL_TEXTURE0 + kScratchTextureUnit);
-  glBindTexture(GL_TEXTURE_2D, name_);
+  glBindTexture(GL_TEXTURE_2D, into);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   if (format_->compressed) {
@@ -318,10 +518,6 @@ void GlTexture::Upload(UINT level, const BYTE* bits, size_t size) {
   }
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
-  l.filled = true;
-  l.alphaOne = format_->format == D3DFMT_A8R8G8B8 && !(usage_ & D3DUSAGE_RENDERTARGET) &&
-               AllAlphaOne(bits, size);
-  MarkWritten(level);
 }
 
 bool GlTexture::AlphaIsOne() const {
@@ -336,6 +532,7 @@ HRESULT GlTexture::WriteLevel(UINT level, const void* bits, UINT pitch) {
   Level& l = levels_[level];
   const UINT row = RowPitch(*format_, l.width), rows = RowCount(*format_, l.height);
   if (pitch < row || l.locked) return D3DERR_INVALIDCALL;
+  if (!Unshare()) return D3DERR_OUTOFVIDEOMEMORY;
   // System-memory textures take the pixels into their copy; others only pack them.
   std::vector<BYTE> packed;
   if (l.memory.empty()) packed.resize(static_cast<size_t>(row) * rows);

@@ -3,11 +3,19 @@
 // that Lock hands out and Unlock uploads; managed and default textures keep their pixels
 // only in GL and make a copy for the time of a lock (read back unless the level was
 // never written or the lock discards it).
+//
+// Managed textures that their maker describes by the content they were made from (the
+// source bytes and the parameters that turned them into pixels) are shared: every device
+// of the process draws with one context, so a second texture of the same content, on any
+// device, names the GL texture of the first instead of holding a copy. A shared texture
+// that is written to takes a copy of its own first.
 #pragma once
 
 #include <epoxy/gl.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -15,10 +23,14 @@
 #include "platform/d3d9/gl_formats.h"
 #include "platform/d3d9/gl_memory.h"
 #include "platform/d3d9/gl_runtime.h"
+#include "platform/d3d9/texture_content.h"
 
 namespace sw::d3d9 {
 
 class GlDevice;
+
+// The GL texture behind every texture of one content (defined with GlTexture).
+struct SharedGlTexture;
 
 // What a resource knows of the device that made it. The device clears `device` when it
 // goes; resources then keep working as plain memory and still free their GL objects.
@@ -102,6 +114,19 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   ~GlTexture() override;
   bool ok() const { return name_ != 0; }
 
+  // A new managed texture on link's device that names the GL texture already made for
+  // this content and shape, on any device of the runtime; null when there is none.
+  static GlTexture* FindShared(const std::shared_ptr<DeviceLink>& link, const TextureContentKey& key,
+                               UINT width, UINT height, UINT levels, const GlFormat& format);
+  // Offers this texture, whose levels now hold the pixels of key's content, to later
+  // FindShared calls. Only unlocked managed textures that are not render targets and
+  // are not shared yet are taken; false otherwise (nothing changes).
+  bool Share(const TextureContentKey& key);
+  // Whether a texture of key's content is offered, on any runtime.
+  static bool AnyShared(const TextureContentKey& key);
+  // How many textures (on any device) name this one's GL texture: 1 when not shared.
+  size_t SharedBy() const;
+
   HRESULT QueryInterface(REFIID riid, void** object) override;
   HRESULT GetDevice(IDirect3DDevice9** device) override { return DeviceOf(device); }
   DWORD SetPriority(DWORD p) override { return std::exchange(priority_, p); }
@@ -149,8 +174,26 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
     bool readOnly = false;
     std::unique_ptr<GlSurface> surface;
   };
+  // A texture of the shared content's shape and pixels.
+  GlTexture(std::shared_ptr<DeviceLink> link, std::shared_ptr<SharedGlTexture> shared);
+  // The levels a texture of that size gets.
+  static UINT LevelCount(UINT width, UINT height, UINT levels, DWORD usage);
+  void InitLevels(UINT width, UINT height, UINT levels);
+  // Storage for every level in a new GL texture; 0 when GL fails.
+  GLuint MakeStorage() const;
+  int64_t StorageBytes() const;
+  // Before the pixels change: a texture that shares its GL texture takes a copy of its
+  // own, and the content is no longer offered to others. False when GL has no room for
+  // the copy.
+  bool Unshare();
+  // Leaves the textures of its content (when going, or when it takes a copy): the GL
+  // bytes are charged to another member. True for the last one, which deletes the GL
+  // texture.
+  bool LeaveShared();
   void Upload(UINT level, const BYTE* bits, size_t size);
+  void UploadInto(GLuint into, UINT level, const BYTE* bits, size_t size) const;
   void ReadBack(UINT level);
+  void ReadBack(UINT level, GLuint from, BYTE* into) const;
   bool KeepsCopy() const { return pool_ == D3DPOOL_SYSTEMMEM || pool_ == D3DPOOL_SCRATCH; }
   size_t LevelBytes(UINT level) const;
 
@@ -162,6 +205,7 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   int maxWritten_ = -1;
   bool backBuffer_ = false;
   MemoryCharge charge_;
+  std::shared_ptr<SharedGlTexture> shared_;  // null: the GL texture is this one's alone
 };
 
 // Vertex and index buffers share their storage code.

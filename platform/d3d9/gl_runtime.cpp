@@ -137,6 +137,10 @@ GlRuntime::KeepingPresent GlRuntime::HowPresentKeeps(SDL_Window* window) {
 void GlRuntime::PresentKeeping(SDL_Window* window, KeepingPresent how) {
   if (how != KeepingPresent::kCopy) {
     SDL_GL_SwapWindow(window);
+    // Swapping a pixel buffer does nothing, not even a flush: without one the driver
+    // would gather the commands of frame after frame (and their memory) until it ran out
+    // of room.
+    glFlush();
     return;
   }
   int w = 0, h = 0;

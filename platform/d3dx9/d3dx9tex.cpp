@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <new>
 
+#include "platform/d3d9/gl_device.h"
 #include "platform/d3dx9/image_convert.h"
 #include "platform/d3dx9/image_dds_write.h"
 #include "platform/win32/file.h"
@@ -248,12 +251,73 @@ HRESULT D3DXGetImageInfoFromFileInMemory(LPCVOID data, UINT size, D3DXIMAGE_INFO
 
 namespace sw::d3dx {
 
+namespace {
+
+// What a shared texture was made as: looked up to make another texture of its content
+// without preparing its levels again.
+struct SharedShape {
+  D3DFORMAT format = D3DFMT_UNKNOWN;
+  UINT width = 0, height = 0, levels = 0;
+  D3DXIMAGE_INFO info{};
+};
+
+std::mutex& ShapesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<d3d9::TextureContentKey, SharedShape>& Shapes() {
+  static auto* shapes = new std::map<d3d9::TextureContentKey, SharedShape>;
+  return *shapes;
+}
+void RememberShape(const d3d9::TextureContentKey& key, const SharedShape& shape) {
+  std::lock_guard<std::mutex> lock(ShapesMutex());
+  Shapes()[key] = shape;
+}
+bool KnownShape(const d3d9::TextureContentKey& key, SharedShape* shape) {
+  std::lock_guard<std::mutex> lock(ShapesMutex());
+  auto found = Shapes().find(key);
+  if (found == Shapes().end()) return false;
+  *shape = found->second;
+  return true;
+}
+
+d3d9::TextureContentKey ContentOf(LPCVOID data, UINT size, UINT width, UINT height, UINT mipLevels,
+                                  D3DFORMAT format, DWORD filter, D3DCOLOR colorKey) {
+  const uint64_t arguments[] = {width, height, mipLevels, static_cast<uint64_t>(format), filter, colorKey};
+  return d3d9::TextureContentKey::Of(data, size, arguments, std::size(arguments));
+}
+
+HRESULT PrepareLevels(LPCVOID data, UINT size, UINT width, UINT height, UINT mipLevels,
+                      D3DFORMAT format, DWORD filter, D3DCOLOR colorKey, bool mayLeaveOut,
+                      PreparedPicture* out);
+
+}  // namespace
+
 HRESULT PreparePicture(LPCVOID data, UINT size, UINT width, UINT height, UINT mipLevels,
                        D3DFORMAT format, DWORD filter, D3DCOLOR colorKey, PreparedPicture* out) {
+  return PrepareLevels(data, size, width, height, mipLevels, format, filter, colorKey, true, out);
+}
+
+namespace {
+
+HRESULT PrepareLevels(LPCVOID data, UINT size, UINT width, UINT height, UINT mipLevels,
+                      D3DFORMAT format, DWORD filter, D3DCOLOR colorKey, bool mayLeaveOut,
+                      PreparedPicture* out) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = PreparedPicture{};
   if (!data || !size) return D3DERR_INVALIDCALL;
   try {
+    const d3d9::TextureContentKey content =
+        ContentOf(data, size, width, height, mipLevels, format, filter, colorKey);
+    SharedShape shape;
+    if (mayLeaveOut && KnownShape(content, &shape) && d3d9::GlDevice::SharedTextureExists(content)) {
+      // Made already: the texture will name it, and the levels need not be held.
+      out->format = shape.format;
+      out->info = shape.info;
+      out->content = content;
+      out->source = {data, size, width, height, mipLevels, format, filter, colorKey};
+      return S_OK;
+    }
     Image img;
     HRESULT hr = sw::image::DecodeImage(data, size, &img);
     if (FAILED(hr)) return hr;
@@ -279,7 +343,11 @@ HRESULT PreparePicture(LPCVOID data, UINT size, UINT width, UINT height, UINT mi
     for (UINT i = 0; i < levels; ++i)
       out->levels.push_back(sw::image::MakeLevel(pixels, std::max(1u, w >> i), std::max(1u, h >> i)));
     hr = FillLevels(out->levels, pixels, img, filter);
-    if (FAILED(hr)) *out = PreparedPicture{};
+    if (FAILED(hr)) {
+      *out = PreparedPicture{};
+      return hr;
+    }
+    out->content = content;
     return hr;
   } catch (const std::bad_alloc&) {
     *out = PreparedPicture{};
@@ -287,15 +355,50 @@ HRESULT PreparePicture(LPCVOID data, UINT size, UINT width, UINT height, UINT mi
   }
 }
 
+}  // namespace
+
 HRESULT CreatePreparedTexture(IDirect3DDevice9* device, const PreparedPicture& picture,
                               DWORD usage, D3DPOOL pool, D3DXIMAGE_INFO* info,
                               IDirect3DTexture9** texture) {
   if (texture) *texture = nullptr;
-  if (!device || !texture || picture.levels.empty()) return D3DERR_INVALIDCALL;
+  if (!device || !texture) return D3DERR_INVALIDCALL;
+  if (picture.levels.empty() && picture.source.data) {
+    // Prepared without its levels: the texture of its content, else the levels now.
+    SharedShape shape;
+    d3d9::GlDevice* gl = pool == D3DPOOL_MANAGED && usage == 0 ? d3d9::AsGlDevice(device) : nullptr;
+    if (gl && KnownShape(picture.content, &shape)) {
+      if (IDirect3DTexture9* found = gl->FindSharedTexture(picture.content, shape.width, shape.height,
+                                                           shape.levels, shape.format)) {
+        if (info) *info = shape.info;
+        *texture = found;
+        return S_OK;
+      }
+    }
+    const PreparedPicture::Source& s = picture.source;
+    PreparedPicture full;
+    const HRESULT hr = PrepareLevels(s.data, s.size, s.width, s.height, s.mipLevels, s.format, s.filter,
+                                     s.colorKey, false, &full);
+    if (FAILED(hr)) return hr;
+    return CreatePreparedTexture(device, full, usage, pool, info, texture);
+  }
+  if (picture.levels.empty()) return D3DERR_INVALIDCALL;
   const ImageLevel& top = picture.levels[0];
+  const UINT levelCount = static_cast<UINT>(picture.levels.size());
+  // Managed textures that are only read are shared between the devices of the process.
+  d3d9::GlDevice* shares = pool == D3DPOOL_MANAGED && usage == 0 && !picture.content.empty()
+                               ? d3d9::AsGlDevice(device)
+                               : nullptr;
+  if (shares) {
+    if (IDirect3DTexture9* found = shares->FindSharedTexture(picture.content, top.width, top.height,
+                                                             levelCount, picture.format)) {
+      if (info) *info = picture.info;
+      *texture = found;
+      return S_OK;
+    }
+  }
   IDirect3DTexture9* tex = nullptr;
-  HRESULT hr = device->CreateTexture(top.width, top.height, static_cast<UINT>(picture.levels.size()),
-                                     usage, picture.format, pool, &tex, nullptr);
+  HRESULT hr = device->CreateTexture(top.width, top.height, levelCount, usage, picture.format, pool,
+                                     &tex, nullptr);
   if (FAILED(hr) || !tex) return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
   // A device may make fewer levels (a render target has one); each is the same.
   const UINT made = tex->GetLevelCount();
@@ -316,6 +419,8 @@ HRESULT CreatePreparedTexture(IDirect3DDevice9* device, const PreparedPicture& p
     tex->Release();
     return hr;
   }
+  if (shares && shares->ShareTexture(tex, picture.content))
+    RememberShape(picture.content, {picture.format, top.width, top.height, levelCount, picture.info});
   if (info) *info = picture.info;
   *texture = tex;
   return S_OK;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/texture_content.h"
 #include "platform/d3dx9/d3dx9buffer.h"
 #include <vector>
 
@@ -74,6 +75,19 @@ struct PreparedPicture {
   D3DFORMAT format = D3DFMT_UNKNOWN;  // of the texture
   std::vector<sw::image::ImageLevel> levels;  // level 0 first, in format
   D3DXIMAGE_INFO info{};  // the picture's description
+  // The source bytes and the arguments that made these levels: a managed texture made of
+  // them shares its pixels with every other one of the same content in the process.
+  sw::d3d9::TextureContentKey content;
+  // Levels are left out (empty) when a texture of this content already exists; these are
+  // then the arguments that prepare them after all, should that texture be gone when the
+  // texture is made (the bytes must still be there).
+  struct Source {
+    LPCVOID data = nullptr;
+    UINT size = 0, width = 0, height = 0, mipLevels = 0;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    DWORD filter = 0;
+    D3DCOLOR colorKey = 0;
+  } source;
 };
 // The first half of D3DXCreateTextureFromFileInMemoryEx (same arguments and failures);
 // thread-safe.

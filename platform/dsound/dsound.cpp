@@ -1,10 +1,16 @@
 #include "platform/dsound/dsound.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
+
+#include "platform/content_key.h"
 
 #include "platform/dsound/sample_decode.h"
 #include "platform/dsound/sound_mixer.h"
@@ -92,6 +98,34 @@ class PrimaryBuffer final : public ComObject<IDirectSoundBuffer> {
   DWORD flags_;
 };
 
+// The stereo frames of `frameCount` frames of sample bytes in format. Buffers of the same
+// bytes in the same format (the same sound loaded by every render unit) share one
+// decoded copy while any of them holds it. Throws std::bad_alloc.
+std::shared_ptr<const std::vector<float>> DecodedFrames(const WAVEFORMATEX& format,
+                                                        const std::vector<BYTE>& bytes,
+                                                        std::uint64_t frameCount) {
+  const std::uint64_t parameters[] = {format.wFormatTag, format.nChannels, format.nSamplesPerSec,
+                                      format.nBlockAlign, format.wBitsPerSample, frameCount};
+  const sw::ContentKey key = sw::ContentKey::Of(bytes.data(), bytes.size(), parameters, std::size(parameters));
+  static std::mutex mutex;
+  static auto* decoded = new std::map<sw::ContentKey, std::weak_ptr<const std::vector<float>>>;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto found = decoded->find(key); found != decoded->end()) {
+      if (auto frames = found->second.lock()) return frames;
+      decoded->erase(found);
+    }
+  }
+  auto frames = std::make_shared<std::vector<float>>(2 * frameCount);
+  DecodeToStereo(format, bytes.data(), frameCount, frames->data());
+  std::shared_ptr<const std::vector<float>> result = std::move(frames);
+  std::lock_guard<std::mutex> lock(mutex);
+  // Keys of sounds no buffer holds any longer go as new ones come.
+  std::erase_if(*decoded, [](const auto& entry) { return entry.second.expired(); });
+  (*decoded)[key] = result;
+  return result;
+}
+
 // A secondary buffer: the sample bytes the caller locks and writes, and the mixer voice
 // that plays their decoded form, replaced at each Unlock.
 class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
@@ -102,7 +136,7 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
         bytes_(bytes, format.wBitsPerSample == 8 ? 0x80 : 0) {
     format_.cbSize = 0;
     voice_.frameCount = bytes / format.nBlockAlign;
-    voice_.frames.assign(2 * voice_.frameCount, 0.0f);
+    voice_.frames = std::make_shared<const std::vector<float>>(2 * voice_.frameCount, 0.0f);
     // Rounded up, so that N source frames take exactly ceil(N x output rate / rate)
     // output frames whenever that ratio is exact.
     const std::uint64_t out = static_cast<std::uint64_t>(mixer_->OutputRate());
@@ -176,13 +210,12 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
   HRESULT Unlock(LPVOID part1, DWORD bytes1, LPVOID part2, DWORD bytes2) override {
     if (!Within(part1, bytes1) || (part2 && (part2 != bytes_.data() || !Within(part2, bytes2))))
       return DSERR_INVALIDPARAM;
-    std::vector<float> decoded;
+    std::shared_ptr<const std::vector<float>> decoded;
     try {
-      decoded.resize(2 * voice_.frameCount);
+      decoded = DecodedFrames(format_, bytes_, voice_.frameCount);
     } catch (const std::bad_alloc&) {
       return DSERR_OUTOFMEMORY;
     }
-    DecodeToStereo(format_, bytes_.data(), voice_.frameCount, decoded.data());
     {
       MixerLock lock(*mixer_);
       voice_.frames.swap(decoded);

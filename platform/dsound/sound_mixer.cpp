@@ -65,10 +65,10 @@ void SoundMixer::Render(float* out, std::size_t frames) {
   constexpr std::uint64_t kOne = std::uint64_t{1} << 32;
   constexpr float kFraction = 1.0f / 4294967296.0f;
   for (SoundVoice* v : voices_) {
-    if (!v->playing || v->frameCount == 0) continue;
+    if (!v->playing || v->frameCount == 0 || !v->frames) continue;
     const float gl = v->gainLeft * masterGain, gr = v->gainRight * masterGain;
     const std::uint64_t end = v->frameCount * kOne;
-    const float* data = v->frames.data();
+    const float* data = v->frames->data();
     // The position is always inside the voice here: it is wrapped or the voice stopped
     // as soon as it passes the end.
     for (std::size_t i = 0; i < frames; ++i) {

@@ -16,7 +16,9 @@ struct IDirectSound8;
 // One playing sound. Fields the render function reads or writes are changed only under
 // the mixer's lock.
 struct SoundVoice {
-  std::vector<float> frames;  // interleaved left, right
+  // Interleaved left, right; never changed once made, and shared by the voices of
+  // buffers that hold the same sound.
+  std::shared_ptr<const std::vector<float>> frames;
   std::uint64_t frameCount = 0;
   std::uint64_t step = 0;  // source frames per output frame, 32.32 fixed point
   std::uint64_t position = 0;  // source frame, 32.32 fixed point

@@ -1,6 +1,11 @@
 #include "platform/win32/resource_table.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace {
 
@@ -24,6 +29,27 @@ const ProgramResourceTable& CurrentProgramResources() {
   if (const ProgramResourceTable* t = g_installed.load()) return *t;
   if (const ProgramResourceTable* t = g_embedded.load()) return *t;
   return kEmpty;
+}
+
+void ReleaseEmbeddedResourcePages() {
+  const ProgramResourceTable* table = g_embedded.load();
+  if (!table || table->count == 0) return;
+  // The resource compiler places every block of the table, one after another, in the
+  // read-only data of the executable.
+  std::uintptr_t begin = UINTPTR_MAX, end = 0;
+  for (std::size_t i = 0; i < table->count; ++i) {
+    const ResourceEntry& e = table->entries[i];
+    if (!e.data || e.size == 0) continue;
+    begin = std::min(begin, reinterpret_cast<std::uintptr_t>(e.data));
+    end = std::max(end, reinterpret_cast<std::uintptr_t>(e.data) + e.size);
+  }
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0 || begin >= end) return;
+  const auto size = static_cast<std::uintptr_t>(page);
+  // Only whole pages inside the blocks.
+  begin = (begin + size - 1) / size * size;
+  end = end / size * size;
+  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 bool ResourceIntegerFromName(LPCWSTR name, WORD* value) {

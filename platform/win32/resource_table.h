@@ -34,6 +34,11 @@ const ProgramResourceTable* SetProgramResources(const ProgramResourceTable* tabl
 // table (never null).
 const ProgramResourceTable& CurrentProgramResources();
 
+// Lets the pages that hold the embedded table's bytes leave the process's resident memory
+// (once they have been read, such as after a scene load). They are read-only pages of the
+// executable file: read again, they come back from it unchanged.
+void ReleaseEmbeddedResourcePages();
+
 // True when entry has the type: a named type matches a name without regard to ASCII
 // case, an integer type matches its number. Type text of the "#<number>" form names an
 // integer type.

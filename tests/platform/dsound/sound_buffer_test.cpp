@@ -135,6 +135,42 @@ TEST_F(SoundBufferTest, VolumePanAndMasterGains) {
   }
 }
 
+TEST_F(SoundBufferTest, BuffersOfTheSameSoundEachPlayTheirOwnSamplesAfterOneIsRewritten) {
+  ComPtr<IDirectSoundBuffer> primary = Primary();
+  ComPtr<IDirectSoundBuffer> a = MonoFloat({0.25f, 0.25f});
+  ComPtr<IDirectSoundBuffer> b = MonoFloat({0.25f, 0.25f});
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->SetPan(-10000), DS_OK);  // a on the left only
+  ASSERT_EQ(b->SetPan(10000), DS_OK);   // b on the right only
+  ASSERT_EQ(a->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  struct Step {
+    const char* what;
+    IDirectSoundBuffer* rewritten;
+    float sample, left, right;
+  };
+  const Step steps[] = {
+      {"both alike", nullptr, 0, 0.25f, 0.25f},
+      {"b rewritten", b.Get(), -0.5f, 0.25f, -0.5f},
+      {"a rewritten like b", a.Get(), -0.5f, -0.5f, -0.5f},
+      {"a rewritten again", a.Get(), 0.75f, 0.75f, -0.5f},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.rewritten) {
+      LPVOID p1 = nullptr;
+      DWORD n1 = 0;
+      ASSERT_EQ(s.rewritten->Lock(0, 0, &p1, &n1, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+      const std::vector<BYTE> bytes = Floats({s.sample, s.sample});
+      std::memcpy(p1, bytes.data(), n1);
+      ASSERT_EQ(s.rewritten->Unlock(p1, n1, nullptr, 0), DS_OK);
+    }
+    const std::vector<float> out = Render(1);
+    EXPECT_FLOAT_EQ(out[0], s.left);
+    EXPECT_FLOAT_EQ(out[1], s.right);
+  }
+}
+
 TEST_F(SoundBufferTest, OutOfRangeLevelsAreRefusedAndChangeNothing) {
   ComPtr<IDirectSoundBuffer> primary = Primary();
   ComPtr<IDirectSoundBuffer> b = MonoFloat({0.5f, 0.5f, 0.5f, 0.5f});

@@ -2,10 +2,12 @@
 // table made by the resource compiler, and LoadStringW.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "platform/win32/resource.h"
+#include "platform/win32/resource_table.h"
 #include "platform/win32/text.h"
 
 extern const ProgramResourceTable g_testFixtureResources;
@@ -129,6 +131,29 @@ TEST_F(FixtureTable, StringsAreUtf8TextAndNeverSplitASurrogatePair) {
   EXPECT_EQ(LoadString(nullptr, 1000), u"");
   SetProgramResources(previous_);
   EXPECT_EQ(LoadString(nullptr, 1000), u"Vivarell");
+}
+
+}  // namespace
+
+namespace {
+
+// A checksum of every block of the embedded table.
+std::uint64_t EmbeddedSum() {
+  std::uint64_t sum = 1469598103934665603ull;
+  const ProgramResourceTable& table = CurrentProgramResources();
+  for (std::size_t i = 0; i < table.count; ++i)
+    for (DWORD k = 0; k < table.entries[i].size; ++k) sum = (sum ^ table.entries[i].data[k]) * 1099511628211ull;
+  return sum;
+}
+
+TEST(EmbeddedPages, BytesReadAfterTheirPagesWereReleasedAreTheSame) {
+  ASSERT_GT(CurrentProgramResources().count, 0u);
+  const std::uint64_t before = EmbeddedSum();
+  for (int round = 0; round < 2; ++round) {
+    ReleaseEmbeddedResourcePages();
+    EXPECT_EQ(EmbeddedSum(), before) << "round " << round;
+  }
+  EXPECT_EQ(LoadString(nullptr, 1), u"Emberleaf SS");
 }
 
 }  // namespace
