@@ -365,9 +365,12 @@ std::size_t DS_DocResManager::HeldFileBytes() const {
 void DS_DocResManager::ReleaseFileBytes() {
   // The pictures not yet made, and those being decoded ahead, still read their bytes.
   if (!unmade_.empty() || prefetch_) return;
-  for (auto* map : {&maps_.allRecords, &maps_.persistedFiles, &maps_.imageRecords})
-    for (auto& [key, records] : *map)
-      for (DocResource& record : records) std::vector<std::uint8_t>().swap(record.data);
+  for (const auto& [key, set] : maps_.textureSets) {
+    if (!set.HasFrames()) continue;
+    auto found = maps_.allRecords.find(key);
+    if (found == maps_.allRecords.end()) continue;
+    for (DocResource& record : found->second) std::vector<std::uint8_t>().swap(record.data);
+  }
 }
 
 void DS_DocResManager::OnLostDevice() {

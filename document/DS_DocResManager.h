@@ -91,10 +91,10 @@ class DS_DocResManager : public DS_IOF_Item {
   // The bytes of the files the records of every map hold (pictures, sounds, meshes,
   // effects, GUID blobs).
   std::size_t HeldFileBytes() const;
-  // Frees the bytes of every file record, keeping names, ids and modules. For a scene
-  // whose objects are all made: nothing reads the bytes again (textures keep their own
-  // pixels through a reset, sound buffers their samples), but the files can no longer be
-  // saved or made again. Does nothing while pictures read are not yet made into textures.
+  // Frees the bytes of the pictures made into textures, keeping their records' names, ids
+  // and modules. For a scene whose objects are all made: the textures keep their own
+  // pixels through a reset, but the pictures can no longer be saved. Other files (meshes,
+  // sounds, effects) keep their bytes. Does nothing while pictures read are not yet made.
   void ReleaseFileBytes();
 
   TextureCache& GetTextureCache() { return cache_; }

@@ -83,8 +83,8 @@ void SceneUnitState::LoadScene() {
   scene->SetPicturePosition(GetPicturePosition());
   playlist.Start(&scene->audioFiles);
   ApplyPrimaryVolumeFromSettings();
-  // Every object of the scene is made now, and nothing reads the document's files again:
-  // textures and sound buffers keep what was made of them.
+  // Every object of the scene is made now, and the textures keep the pixels of the
+  // document's pictures: their files' bytes need not stay.
   resourceManager->ReleaseFileBytes();
   // What the load read of the embedded scene and pictures need not stay resident.
   ReleaseEmbeddedResourcePages();
