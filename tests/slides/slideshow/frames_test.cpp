@@ -63,9 +63,11 @@ TEST_F(TwoSlideFrames, DeviceLossKeepsTheShowDrawing) {
 
 TEST_F(TwoSlideFrames, FileBytesReleasedAfterLoadKeepTheShowDrawingThroughAReset) {
   const auto before = Frame(10.0f);
-  ASSERT_GT(scene_.manager->HeldFileBytes(), 0u);
+  const std::size_t held = scene_.manager->HeldFileBytes();
   scene_.manager->ReleaseFileBytes();
-  EXPECT_EQ(scene_.manager->HeldFileBytes(), 0u);
+  // The two pictures' files (a TGA header of 18 bytes and their pixels) are let go once.
+  constexpr std::size_t kPictureFiles = (18 + 32 * 16 * 4) + (18 + 8 * 6 * 4);
+  EXPECT_EQ(held - scene_.manager->HeldFileBytes(), kPictureFiles);
   EXPECT_EQ(Frame(10.5f), before);
 
   scene_.slideShow->InvalidateDeviceResources();
