@@ -367,9 +367,12 @@ void DS_DocResManager::ReleaseFileBytes() {
   if (!unmade_.empty() || prefetch_) return;
   for (const auto& [key, set] : maps_.textureSets) {
     if (!set.HasFrames()) continue;
-    auto found = maps_.allRecords.find(key);
-    if (found == maps_.allRecords.end()) continue;
-    for (DocResource& record : found->second) std::vector<std::uint8_t>().swap(record.data);
+    // A picture's link written with the document keeps a copy among the other files too.
+    for (auto* map : {&maps_.allRecords, &maps_.persistedFiles, &maps_.imageRecords}) {
+      auto found = map->find(key);
+      if (found == map->end()) continue;
+      for (DocResource& record : found->second) std::vector<std::uint8_t>().swap(record.data);
+    }
   }
 }
 

@@ -93,9 +93,8 @@ class DS_DocResManager : public DS_IOF_Item {
   std::size_t HeldFileBytes() const;
   // Frees the bytes of the pictures made into textures, keeping their records' names, ids
   // and modules. For a scene whose objects are all made: the textures keep their own
-  // pixels through a reset. The copy kept with the document's other files for saving
-  // stays, as do meshes, sounds and effects. Does nothing while pictures read are not yet
-  // made.
+  // pixels through a reset, but the pictures can no longer be saved. Meshes, sounds and
+  // effects keep their bytes. Does nothing while pictures read are not yet made.
   void ReleaseFileBytes();
 
   TextureCache& GetTextureCache() { return cache_; }

@@ -65,9 +65,8 @@ TEST_F(TwoSlideFrames, FileBytesReleasedAfterLoadKeepTheShowDrawingThroughAReset
   const auto before = Frame(10.0f);
   const std::size_t held = scene_.manager->HeldFileBytes();
   scene_.manager->ReleaseFileBytes();
-  // The two pictures' files (a TGA header of 18 bytes and their pixels) are let go once.
-  constexpr std::size_t kPictureFiles = (18 + 32 * 16 * 4) + (18 + 8 * 6 * 4);
-  EXPECT_EQ(held - scene_.manager->HeldFileBytes(), kPictureFiles);
+  ASSERT_GT(held, 0u);
+  EXPECT_EQ(scene_.manager->HeldFileBytes(), 0u);
   EXPECT_EQ(Frame(10.5f), before);
 
   scene_.slideShow->InvalidateDeviceResources();
