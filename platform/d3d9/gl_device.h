@@ -222,7 +222,8 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   // sourceOpaque: the fragments' alpha is exactly 1 (see SourceAlphaIsOne).
   void ApplyFixedState(bool sourceOpaque);
   // Whether every fragment of a fixed-function draw with this key has alpha exactly 1:
-  // one stage whose alpha selects a texture that samples alpha as 1.
+  // one stage whose alpha is a texture that samples alpha as 1, selected or times a
+  // white diffuse colour.
   bool SourceAlphaIsOne(const FfpKey& key) const;
   void ApplySamplers(UINT stages);
   void ApplyVertexLayout(GLuint buffer, UINT offset, UINT stride);

@@ -145,11 +145,26 @@ void GlDevice::ApplySamplers(UINT stages) {
 bool GlDevice::SourceAlphaIsOne(const FfpKey& key) const {
   const FfpStageKey& st = key.stage[0];
   if (st.colorOp == 0 || key.stage[1].colorOp != 0) return false;
+  // Stage 0's current colour is the diffuse one, white when the vertices have no colour
+  // and nothing is lit: the texture's alpha times it is the texture's alpha.
+  const bool whiteDiffuse = !key.hasDiffuse && !key.lighting;
+  const auto white = [whiteDiffuse](uint8_t a) {
+    return whiteDiffuse && (a == D3DTA_DIFFUSE || a == D3DTA_CURRENT);
+  };
   const bool fromTexture = (st.alphaOp == D3DTOP_SELECTARG1 && st.alphaArg1 == D3DTA_TEXTURE) ||
-                           (st.alphaOp == D3DTOP_SELECTARG2 && st.alphaArg2 == D3DTA_TEXTURE);
+                           (st.alphaOp == D3DTOP_SELECTARG2 && st.alphaArg2 == D3DTA_TEXTURE) ||
+                           (st.alphaOp == D3DTOP_MODULATE &&
+                            ((st.alphaArg1 == D3DTA_TEXTURE && white(st.alphaArg2)) ||
+                             (white(st.alphaArg1) && st.alphaArg2 == D3DTA_TEXTURE)));
   if (!fromTexture || !st.hasTexture) return false;
   const GlTexture* t = AsGlTexture(textures_[0].Get());
-  return t && t->format().swizzle[3] == GL_ONE;
+  if (!t) return false;
+  if (t->format().swizzle[3] == GL_ONE) return true;
+  // A texture whose texels all have alpha 255 samples alpha 1 unless a border colour of
+  // lower alpha is reached.
+  const auto& ss = state_.sampler[0];
+  const bool border = ss[D3DSAMP_ADDRESSU] == D3DTADDRESS_BORDER || ss[D3DSAMP_ADDRESSV] == D3DTADDRESS_BORDER;
+  return t->AlphaIsOne() && (!border || (ss[D3DSAMP_BORDERCOLOR] >> 24) == 0xFF);
 }
 
 void GlDevice::ApplyFixedState(bool sourceOpaque) {

@@ -12,6 +12,18 @@
 
 namespace sw::d3d9 {
 
+namespace {
+
+// Whether every 0xAARRGGBB word (bytes B, G, R, A) of the level has alpha 255.
+bool AllAlphaOne(const BYTE* bits, size_t size) {
+  if (!bits || size % 4 != 0) return false;
+  for (size_t i = 3; i < size; i += 4)
+    if (bits[i] != 0xFF) return false;
+  return true;
+}
+
+}  // namespace
+
 // ---- common ----
 
 ResourceBase::ResourceBase(std::shared_ptr<DeviceLink> link, D3DPOOL pool, bool counted)
@@ -173,6 +185,7 @@ struct SharedGlTexture {
   UINT width = 0, height = 0, levels = 0;
   const GlFormat* format = nullptr;
   std::vector<bool> filled;
+  std::vector<bool> alphaOne;
   int maxWritten = -1;
   int64_t glBytes = 0;
   std::vector<GlTexture*> members;
@@ -204,7 +217,10 @@ GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, std::shared_ptr<SharedGlT
     : ResourceBase(std::move(link), D3DPOOL_MANAGED, true), format_(shared->format), usage_(0),
       charge_(&link_->memory, MemoryKind::kManagedTexture), shared_(std::move(shared)) {
   InitLevels(shared_->width, shared_->height, shared_->levels);
-  for (size_t i = 0; i < levels_.size(); ++i) levels_[i].filled = shared_->filled[i];
+  for (size_t i = 0; i < levels_.size(); ++i) {
+    levels_[i].filled = shared_->filled[i];
+    levels_[i].alphaOne = shared_->alphaOne[i];
+  }
   maxWritten_ = shared_->maxWritten;
   name_ = shared_->name;
   ++link_->liveTextures;
@@ -325,7 +341,10 @@ bool GlTexture::Share(const TextureContentKey& key) {
   shared->height = levels_[0].height;
   shared->levels = static_cast<UINT>(levels_.size());
   shared->format = format_;
-  for (const Level& l : levels_) shared->filled.push_back(l.filled);
+  for (const Level& l : levels_) {
+    shared->filled.push_back(l.filled);
+    shared->alphaOne.push_back(l.alphaOne);
+  }
   shared->maxWritten = maxWritten_;
   shared->glBytes = StorageBytes();
   shared->members.push_back(this);
@@ -508,6 +527,8 @@ void GlTexture::Upload(UINT level, const BYTE* bits, size_t size) {
   link_->runtime->MakeCurrentAny();
   UploadInto(name_, level, bits, size);
   levels_[level].filled = true;
+  levels_[level].alphaOne = format_->format == D3DFMT_A8R8G8B8 &&
+                            !(usage_ & D3DUSAGE_RENDERTARGET) && AllAlphaOne(bits, size);
   MarkWritten(level);
 }
 
@@ -528,6 +549,13 @@ void GlTexture::UploadInto(GLuint into, UINT level, const BYTE* bits, size_t siz
   }
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
+}
+
+bool GlTexture::AlphaIsOne() const {
+  if (maxWritten_ < 0 || (usage_ & D3DUSAGE_RENDERTARGET)) return false;
+  for (int i = 0; i <= maxWritten_ && i < static_cast<int>(levels_.size()); ++i)
+    if (!levels_[i].filled || !levels_[i].alphaOne) return false;
+  return true;
 }
 
 HRESULT GlTexture::WriteLevel(UINT level, const void* bits, UINT pitch) {

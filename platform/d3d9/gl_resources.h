@@ -156,6 +156,10 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   GlSurface* surface(UINT level) { return levels_[level].surface.get(); }
   // Marks a level as holding pixels drawn by the GPU (render targets).
   void MarkWritten(UINT level);
+  // Whether every level that sampling reads holds pixels given by the program whose
+  // alpha is 255 throughout (A8R8G8B8 only): such a texture samples alpha 1 everywhere
+  // inside its edges, like a format without alpha.
+  bool AlphaIsOne() const;
   // Replaces a whole level with pixels in the texture's format (rows `pitch` bytes
   // apart, row 0 = top); works for render targets too, which cannot be locked. Keeps the
   // CPU copy of system-memory textures in step.
@@ -168,6 +172,7 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
     // textures, never for render targets.
     std::vector<BYTE> memory;
     bool filled = false;  // GL holds pixels written to the level
+    bool alphaOne = false;  // the pixels last given to the level all have alpha 255
     bool locked = false;
     bool readOnly = false;
     std::unique_ptr<GlSurface> surface;

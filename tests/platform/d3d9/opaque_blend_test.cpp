@@ -1,6 +1,8 @@
 // Source-over blending of fragments whose alpha is exactly one may be left out by the
 // device (it equals drawing without blending); every draw whose alpha may be below one,
 // or whose blend is not source-over, must still blend. Checked on real pixels.
+#include <epoxy/gl.h>
+
 #include "tests/platform/d3d9/d3d9_fixture.h"
 
 namespace sw::d3d9::testing {
@@ -74,6 +76,136 @@ TEST_F(OpaqueBlendTest, SourceOverOfOpaqueTexelsEqualsTheTexelAndEverythingElseS
     tex->Release();
   }
   dev_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  surface->Release();
+  target->Release();
+}
+
+// A texture with an alpha channel whose texels all have alpha 255 is drawn like a
+// format without alpha; one texel below 255, texels written again with less alpha, or a
+// transparent border reached by the coordinates must still blend.
+struct AlphaOneCase {
+  const char* name;
+  DWORD secondTexel;       // the right texel of a 2 x 1 texture whose left one is opaque
+  DWORD rewrittenTexel;    // both texels after a second lock (0: no second lock)
+  DWORD address;
+  DWORD borderColour;
+  bool blends;             // GL blending stays on for the draw
+  DWORD expectedLeft, expectedRight;  // over the destination 0xFF2060A0
+};
+
+TEST_F(OpaqueBlendTest, TexelsAllOfAlphaOneDrawWithoutBlendingAndAnythingLessStillBlends) {
+  constexpr DWORD kHalf = D3DCOLOR_ARGB(0xC0, 0x8F, 0x50, 0x50);  // 0x80FF4000 over the target
+  const AlphaOneCase cases[] = {
+      {"every texel opaque", 0xFFFF4000, 0, D3DTADDRESS_CLAMP, 0, false, 0xFFFF4000, 0xFFFF4000},
+      {"one texel half transparent", 0x80FF4000, 0, D3DTADDRESS_CLAMP, 0, true, 0xFFFF4000, kHalf},
+      {"written again half transparent", 0xFFFF4000, 0x80FF4000, D3DTADDRESS_CLAMP, 0, true, kHalf,
+       kHalf},
+      {"written again opaque", 0x80FF4000, 0xFFFF4000, D3DTADDRESS_CLAMP, 0, false, 0xFFFF4000,
+       0xFFFF4000},
+      // u runs to 2: the right half of the quad samples the border.
+      {"transparent border", 0xFFFF4000, 0, D3DTADDRESS_BORDER, 0x00000000, true, 0xFFFF4000,
+       0xFF2060A0},
+      {"opaque border", 0xFFFF4000, 0, D3DTADDRESS_BORDER, 0xFF0000FF, false, 0xFFFF4000, 0xFF0000FF},
+  };
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DSurface9* surface = nullptr;
+  MakeTarget(8, 8, &target, &surface);
+  dev_->SetRenderTarget(0, surface);
+  for (const AlphaOneCase& c : cases) {
+    static DWORD second;
+    second = c.secondTexel;
+    IDirect3DTexture9* tex = MakeArgb(2, 1, [](UINT x, UINT) { return x == 0 ? 0xFFFF4000u : second; });
+    if (c.rewrittenTexel) {
+      D3DLOCKED_RECT lr{};
+      ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+      const DWORD both[2] = {c.rewrittenTexel, c.rewrittenTexel};
+      std::memcpy(lr.pBits, both, sizeof both);
+      tex->UnlockRect(0);
+    }
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF2060A0, 1.0f, 0);
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev_->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+    dev_->SetSamplerState(0, D3DSAMP_ADDRESSV, c.address);
+    dev_->SetSamplerState(0, D3DSAMP_BORDERCOLOR, c.borderColour);
+    dev_->SetTexture(0, tex);
+    dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    dev_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    const bool border = c.address == D3DTADDRESS_BORDER;
+    DrawQuad(0, 0, 8, 8, 0xFFFFFFFF, border ? 2.0f : 1.0f);
+    EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, c.blends) << c.name;
+    const std::vector<DWORD> px = Read(surface);
+    ASSERT_EQ(px.size(), 64u);
+    for (UINT y = 0; y < 8; ++y) {
+      EXPECT_THAT(px[y * 8 + 1], ColorNear(c.expectedLeft, 2)) << c.name << " row " << y;
+      EXPECT_THAT(px[y * 8 + 6], ColorNear(c.expectedRight, 2)) << c.name << " row " << y;
+    }
+    dev_->SetTexture(0, nullptr);
+    tex->Release();
+  }
+  dev_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+  dev_->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+  surface->Release();
+  target->Release();
+}
+
+// Vertices without a colour: the diffuse colour is white, so an opaque texture times it
+// stays opaque; a colour of lower alpha, or a texture factor, still blends.
+TEST_F(OpaqueBlendTest, OpaqueTexelTimesTheWhiteOfUncolouredVerticesDrawsWithoutBlending) {
+  struct Case {
+    const char* name;
+    bool vertexColour;  // 0x80FFFFFF on every vertex
+    DWORD alphaArg2;
+    bool blends;
+    DWORD expected;  // over the destination 0xFF2060A0
+  };
+  constexpr DWORD kHalf = D3DCOLOR_ARGB(0xC0, 0x8F, 0x50, 0x50);
+  const Case cases[] = {
+      {"no vertex colour", false, D3DTA_DIFFUSE, false, 0xFFFF4000},
+      {"no vertex colour, current", false, D3DTA_CURRENT, false, 0xFFFF4000},
+      {"half vertex alpha", true, D3DTA_DIFFUSE, true, kHalf},
+      {"texture factor", false, D3DTA_TFACTOR, true, kHalf},
+  };
+  struct TexturedVertex {
+    float x, y, z, rhw, u, v;
+  };
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DSurface9* surface = nullptr;
+  MakeTarget(8, 8, &target, &surface);
+  dev_->SetRenderTarget(0, surface);
+  IDirect3DTexture9* tex = MakeArgb(1, 1, [](UINT, UINT) { return 0xFFFF4000u; });
+  for (const Case& c : cases) {
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF2060A0, 1.0f, 0);
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev_->SetRenderState(D3DRS_TEXTUREFACTOR, 0x80FFFFFF);
+    dev_->SetTexture(0, tex);
+    dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.alphaArg2);
+    dev_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    if (c.vertexColour) {
+      DrawQuad(0, 0, 8, 8, 0x80FFFFFF);
+    } else {
+      const std::vector<TexturedVertex> v = {{-0.5f, 7.5f, 0.5f, 1, 0, 1}, {-0.5f, -0.5f, 0.5f, 1, 0, 0},
+                                             {7.5f, 7.5f, 0.5f, 1, 1, 1}, {7.5f, -0.5f, 0.5f, 1, 1, 0}};
+      EXPECT_EQ(DrawVertices(D3DFVF_XYZRHW | D3DFVF_TEX1, v, D3DPT_TRIANGLESTRIP, 2), D3D_OK);
+    }
+    EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, c.blends) << c.name;
+    EXPECT_THAT(Read(surface), Each(ColorNear(c.expected, 2))) << c.name;
+  }
+  dev_->SetTexture(0, nullptr);
+  tex->Release();
+  dev_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
   surface->Release();
   target->Release();
 }

@@ -161,6 +161,24 @@ TEST_F(SharedTextureTest, AWriteOnOneDeviceLeavesTheOtherDrawingTheLoadedPixels)
   first->Release();
 }
 
+// Whether a texture's texels all have alpha 255 (so that source-over blending of it may
+// be left out) goes with its pixels: the device that shares the texture knows it too, and
+// a write of less alpha on one device changes it for that device's copy only.
+TEST_F(SharedTextureTest, TheOpaquenessOfASharedPictureGoesWithItsPixels) {
+  const testpics::Bytes picture = Picture(Texel);
+  IDirect3DTexture9* first = Load(dev_, picture);
+  IDirect3DTexture9* second = Load(dev2_, picture);
+  ASSERT_TRUE(first && second);
+  ASSERT_EQ(Name(first), Name(second));
+  EXPECT_TRUE(AsGlTexture(first)->AlphaIsOne());
+  EXPECT_TRUE(AsGlTexture(second)->AlphaIsOne());
+  EXPECT_EQ(Rewrite(second, [](UINT x, UINT y) { return Texel(x, y) & 0x80FFFFFFu; }), D3D_OK);
+  EXPECT_TRUE(AsGlTexture(first)->AlphaIsOne());
+  EXPECT_FALSE(AsGlTexture(second)->AlphaIsOne());
+  second->Release();
+  first->Release();
+}
+
 TEST_F(SharedTextureTest, ALostAndResetDeviceAndTheOtherBothKeepDrawingTheSharedPicture) {
   const testpics::Bytes picture = Picture(Texel);
   IDirect3DTexture9* first = Load(dev_, picture);
