@@ -266,7 +266,7 @@ void FakeLake2D::LoadResources() {
   SetMeshTiling(tiling.scaled());
   lakeQuad.SetRGB(TintColour());
   hazeQuad.SetRGB(TintColour());
-  CopyToSquareTexture(reflectionSizeExp.Get(), reflectionSource, imageQuad.textureInfo.texture.Get());
+  // The square reflection copy was made by ReloadImage from the picture just loaded.
   if (CurrentResourceManager) bumpTexture = CurrentResourceManager->GuidTexture(bumpKey);
   firstLoad = false;
 }

@@ -65,6 +65,7 @@ struct DeviceStats {
   uint64_t presents = 0;
   uint64_t presentBlits = 0;   // presents that copied the back-buffer texture to the window
   uint64_t pictureMoves = 0;   // copies of the window's picture into the back-buffer texture
+  uint64_t textures = 0;       // textures made (CreateTexture calls that succeeded)
 };
 
 class GlDevice final : public ComObject<IDirect3DDevice9> {

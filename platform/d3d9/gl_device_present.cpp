@@ -211,6 +211,8 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   // this one needed the picture in the texture (its next one likely does too).
   if (keeping && sized && !textureNeeded_) home_ = BackBufferHome::kWindow;
   textureNeeded_ = false;
+  // Level memory is lent from lock to lock within a frame, not kept across frames.
+  ReleaseSpareLevelMemory();
   // Presenting changed GL bindings behind every device's record.
   applied_.valid = false;
   lastDevice_ = nullptr;

@@ -27,6 +27,7 @@ HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
     return D3DERR_OUTOFVIDEOMEMORY;
   }
   if (usage & D3DUSAGE_RENDERTARGET) t->MarkWritten(0);
+  ++stats_.textures;
   *texture = t;
   return D3D_OK;
 }

@@ -143,7 +143,38 @@ MemoryKind KindOf(D3DPOOL pool, DWORD usage, bool internalObject) {
   }
 }
 
+// The memory of the largest level lock given back since the last present, lent to the
+// next lock it fits: a load fills one picture after another, and fresh memory for each
+// would be mapped and faulted in page by page. Small locks are left to the allocator.
+constexpr size_t kSpareMinimum = size_t{256} << 10;
+std::mutex spareMutex;
+std::vector<BYTE> spareLevelMemory;
+
+// n bytes of zeros, in the spare memory when it fits.
+void TakeLevelMemory(std::vector<BYTE>& memory, size_t n) {
+  if (n >= kSpareMinimum) {
+    std::lock_guard<std::mutex> lock(spareMutex);
+    if (spareLevelMemory.capacity() >= n) memory.swap(spareLevelMemory);
+  }
+  memory.assign(n, 0);
+}
+
+// Frees memory, or keeps it as the spare when it is the largest.
+void GiveBackLevelMemory(std::vector<BYTE>& memory) {
+  if (memory.capacity() >= kSpareMinimum) {
+    std::lock_guard<std::mutex> lock(spareMutex);
+    if (memory.capacity() > spareLevelMemory.capacity()) memory.swap(spareLevelMemory);
+  }
+  std::vector<BYTE>().swap(memory);
+}
+
 }  // namespace
+
+void ReleaseSpareLevelMemory() {
+  std::vector<BYTE> freed;
+  std::lock_guard<std::mutex> lock(spareMutex);
+  freed.swap(spareLevelMemory);
+}
 
 // The textures of one content: members[0] is charged its GL bytes.
 struct SharedGlTexture {
@@ -441,7 +472,7 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect
   }
   if (!(flags & D3DLOCK_READONLY) && !Unshare()) return D3DERR_OUTOFVIDEOMEMORY;
   if (!KeepsCopy()) {
-    l.memory.assign(LevelBytes(level), 0);
+    TakeLevelMemory(l.memory, LevelBytes(level));
     charge_.AddCpu(static_cast<int64_t>(l.memory.size()));
     if (l.filled && !(flags & D3DLOCK_DISCARD)) ReadBack(level);
   }
@@ -460,7 +491,7 @@ HRESULT GlTexture::UnlockRect(UINT level) {
   if (!l.readOnly) Upload(level, l.memory.data(), l.memory.size());
   if (!KeepsCopy()) {
     charge_.AddCpu(-static_cast<int64_t>(l.memory.size()));
-    std::vector<BYTE>().swap(l.memory);
+    GiveBackLevelMemory(l.memory);
   }
   return D3D_OK;
 }

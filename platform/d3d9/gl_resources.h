@@ -64,6 +64,9 @@ class ResourceBase {
 
 class GlTexture;
 
+// Frees the memory kept from unlocked texture levels for the next lock (see LockRect).
+void ReleaseSpareLevelMemory();
+
 // A 2D surface: a level of a texture (its reference count is the texture's) or a depth
 // buffer of its own.
 class GlSurface final : public IDirect3DSurface9 {

@@ -1,4 +1,6 @@
 // Resources, reference counts, Reset and device loss, bad input and redundant work.
+#include <cstring>
+#include <set>
 #include <utility>
 
 #include "tests/platform/d3d9/d3d9_fixture.h"
@@ -233,6 +235,51 @@ TEST_F(ResourceTest, DynamicBufferDiscardAndRenderTargetData) {
   dst->Release();
   bb->Release();
   copy->Release();
+}
+
+// Locks of big levels one after another: each starts as its own level's content, never
+// as what an earlier lock of another level left in its memory.
+TEST_F(ResourceTest, LockedLevelsHoldTheirOwnContentAfterOtherLocks) {
+  constexpr UINT kSide = 512;  // 1 MiB a level
+  auto fill = [](IDirect3DTexture9* t, BYTE value, DWORD flags) {
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, flags), D3D_OK);
+    for (UINT y = 0; y < kSide; ++y) std::memset(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, value, kSide * 4);
+    t->UnlockRect(0);
+  };
+  // The distinct byte values a lock of t finds.
+  auto found = [](IDirect3DTexture9* t, DWORD flags) {
+    std::set<int> values;
+    D3DLOCKED_RECT lr{};
+    if (FAILED(t->LockRect(0, &lr, nullptr, flags))) return values;
+    for (UINT y = 0; y < kSide; ++y)
+      for (UINT i = 0; i < kSide * 4; ++i) values.insert(static_cast<const BYTE*>(lr.pBits)[y * lr.Pitch + i]);
+    t->UnlockRect(0);
+    return values;
+  };
+  struct Case {
+    const char* name;
+    BYTE own;           // written into the level first (0: never written)
+    DWORD flags;
+    std::set<int> expected;
+  };
+  const Case cases[] = {
+      {"never written", 0, 0, {0}},
+      {"written", 0x5C, 0, {0x5C}},
+      {"written, read only", 0x5C, D3DLOCK_READONLY, {0x5C}},
+      {"written, discarded", 0x5C, D3DLOCK_DISCARD, {0}},
+  };
+  for (const Case& c : cases) {
+    IDirect3DTexture9* other = nullptr;
+    IDirect3DTexture9* tex = nullptr;
+    ASSERT_EQ(dev_->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &other, nullptr), D3D_OK);
+    ASSERT_EQ(dev_->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+    if (c.own) fill(tex, c.own, 0);
+    fill(other, 0xA7, 0);
+    EXPECT_EQ(found(tex, c.flags), c.expected) << c.name;
+    other->Release();
+    tex->Release();
+  }
 }
 
 TEST_F(ResourceTest, RepeatedDrawsCompileNothingAndChangeNoGlState) {

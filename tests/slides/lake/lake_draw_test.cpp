@@ -150,6 +150,47 @@ TEST_F(LakeScene, ReflectionCopySizeFollowsTheExponent) {
   }
 }
 
+// Level 0 of a lockable texture, row by row.
+std::vector<BYTE> Level0(IDirect3DTexture9* t) {
+  std::vector<BYTE> bytes;
+  D3DSURFACE_DESC desc{};
+  D3DLOCKED_RECT lr{};
+  if (!t || FAILED(t->GetLevelDesc(0, &desc)) || FAILED(t->LockRect(0, &lr, nullptr, D3DLOCK_READONLY)))
+    return bytes;
+  const UINT row = desc.Width * 4;
+  for (UINT y = 0; y < desc.Height; ++y) {
+    const BYTE* p = static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch;
+    bytes.insert(bytes.end(), p, p + row);
+  }
+  t->UnlockRect(0);
+  return bytes;
+}
+
+TEST_F(LakeScene, LoadingMakesTheSquareReflectionCopyOnceFromThePicture) {
+  for (int exponent : {0, 1}) {
+    LoadLake(RowRamp(), [&](FakeLake2D& lake) { lake.reflectionSizeExp.SetRaw(exponent); });
+    FakeLake2D& lake = Lake();
+    // The copy holds the picture as a fresh square copy of it does.
+    ImageQuad2D fresh;
+    ASSERT_EQ(CopyToSquareTexture(exponent, fresh, lake.imageQuad.textureInfo.texture.Get()), D3D_OK);
+    const std::vector<BYTE> expected = Level0(fresh.picture.texture.Get());
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(Level0(lake.reflectionSource.picture.texture.Get()), expected) << "exponent " << exponent;
+    // Loading the lake's resources makes no texture beyond those of the plain light and
+    // of a picture reload (the picture and its one square copy).
+    lake.firstLoad = true;  // the bump map made on later loads is left out
+    std::uint64_t before = gl_->stats().textures;
+    lake.DS_2D_Light::LoadResources();
+    lake.ReloadImage();
+    const std::uint64_t parts = gl_->stats().textures - before;
+    lake.firstLoad = true;
+    before = gl_->stats().textures;
+    lake.LoadResources();
+    EXPECT_EQ(gl_->stats().textures - before, parts) << "exponent " << exponent;
+    EXPECT_EQ(Level0(lake.reflectionSource.picture.texture.Get()), expected) << "exponent " << exponent;
+  }
+}
+
 TEST_F(LakeScene, DeviceResetRestoresTheSameLake) {
   LoadLake(Checker(), [&](FakeLake2D& lake) {
     lake.bumpTexture = ComPtr<IDirect3DTexture9>(NoiseTexture(dev_, 64, 64, D3DFMT_V8U8, 2));
