@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/d3dx9/image_convert.h"
@@ -120,6 +122,68 @@ TEST(ImageConvert, ScaledConversionMatchesReadResampleWriteByteForByte) {
         WritePixels(Resample(ReadPixels(s), z.w, z.h, z.dw, z.dh), RectOf(to, want));
         EXPECT_EQ(Convert(from, z.w, z.h, src, to, z.dw, z.dh), want.pixels);
       }
+}
+
+// The tent filter written out plainly: per output sample, the weights of the source
+// samples within the support, normalised; every sum runs from zero in source order,
+// horizontally and then vertically, on channels read as byte / 255 and written back as
+// clamp(v) * 255 + 0.5 truncated.
+std::vector<std::vector<std::pair<UINT, float>>> PlainTaps(UINT sn, UINT dn) {
+  std::vector<std::vector<std::pair<UINT, float>>> taps(dn);
+  const float scale = float(sn) / float(dn), support = std::max(1.0f, scale);
+  for (UINT d = 0; d < dn; ++d) {
+    const float centre = (float(d) + 0.5f) * scale - 0.5f;
+    float total = 0;
+    for (int s = int(std::floor(centre - support)); s <= int(std::ceil(centre + support)); ++s) {
+      const float w = 1.0f - std::fabs(float(s) - centre) / support;
+      if (w <= 0) continue;
+      taps[d].push_back({UINT(std::clamp(s, 0, int(sn) - 1)), w});
+      total += w;
+    }
+    for (auto& t : taps[d]) t.second /= total;
+  }
+  return taps;
+}
+
+Bytes PlainScaleBgra(const Bytes& src, UINT w, UINT h, UINT dw, UINT dh, bool alpha) {
+  const auto tx = PlainTaps(w, dw), ty = PlainTaps(h, dh);
+  std::vector<float> wide(size_t{dw} * h * 4);
+  for (UINT y = 0; y < h; ++y)
+    for (UINT x = 0; x < dw; ++x)
+      for (int c = 0; c < 4; ++c) {
+        float sum = 0;
+        for (auto [i, weight] : tx[x])
+          sum += (c == 3 && !alpha ? 1.0f : float(src[(size_t{y} * w + i) * 4 + c]) / 255.0f) * weight;
+        wide[(size_t{y} * dw + x) * 4 + c] = sum;
+      }
+  Bytes out(size_t{dw} * dh * 4);
+  for (UINT y = 0; y < dh; ++y)
+    for (UINT x = 0; x < dw; ++x)
+      for (int c = 0; c < 4; ++c) {
+        float sum = 0;
+        for (auto [i, weight] : ty[y]) sum += wide[(size_t{i} * dw + x) * 4 + c] * weight;
+        out[(size_t{y} * dw + x) * 4 + c] =
+            c == 3 && !alpha ? 0xFF : BYTE(DWORD(std::clamp(sum, 0.0f, 1.0f) * 255.0f + 0.5f));
+      }
+  return out;
+}
+
+TEST(ImageConvert, ScalingMatchesThePlainTentFilterByteForByte) {
+  // Enlarging as a 1920 x 1080 picture fills 2048 x 2048, halving, shrinking by more than
+  // the rows a filter usually spans, odd sizes both ways, one row and one column.
+  struct Size {
+    UINT w, h, dw, dh;
+  } sizes[] = {{60, 34, 64, 64}, {64, 64, 32, 32}, {7, 45, 3, 2}, {13, 5, 29, 11}, {1, 9, 5, 1}, {9, 1, 1, 6}};
+  unsigned seed = 777;
+  for (PixelFormat format : {PixelFormat::A8R8G8B8, PixelFormat::X8R8G8B8})
+    for (const Size& z : sizes) {
+      SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h) + " to " + std::to_string(z.dw) + "x" +
+                   std::to_string(z.dh) + " format " + std::to_string(static_cast<int>(format)));
+      Bytes src(size_t{z.w} * z.h * 4);
+      for (BYTE& b : src) b = static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16);
+      EXPECT_EQ(Convert(format, z.w, z.h, src, format, z.dw, z.dh),
+                PlainScaleBgra(src, z.w, z.h, z.dw, z.dh, format == PixelFormat::A8R8G8B8));
+    }
 }
 
 TEST(ImageConvert, UnsupportedFormatsAreRefused) {
