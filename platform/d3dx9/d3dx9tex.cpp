@@ -205,7 +205,8 @@ bool ReadSurface(IDirect3DSurface9* surface, const RECT* rect, Image* out) {
       r = SubRect(r, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     }
     out->format = r.format;
-    out->levels.assign(1, sw::image::MakeLevel(r.format, r.width, r.height));
+    out->levels.clear();
+    out->levels.push_back(sw::image::MakeLevel(r.format, r.width, r.height));
     return sw::image::ConvertRect(r, sw::image::RectOf(r.format, out->levels[0]));
   };
   {
@@ -483,6 +484,28 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dst, const PALETTEENTRY* /
                                    DWORD filter, D3DCOLOR colorKey) {
   if (!dst || !src) return D3DERR_INVALIDCALL;
   try {
+    if (dst != src && colorKey == 0) {
+      // Two surfaces that can both be locked: the source's pixels go straight across.
+      LockedLevel in(src, D3DLOCK_READONLY);
+      if (in.ok() && in.rect().bits && sw::image::CanConvert(in.rect().format)) {
+        PixelRect s = in.rect();
+        if (srcRect) {
+          if (!InsideRect(*srcRect, s)) return D3DERR_INVALIDCALL;
+          s = SubRect(s, srcRect->left, srcRect->top, srcRect->right - srcRect->left,
+                      srcRect->bottom - srcRect->top);
+        }
+        LockedLevel out(dst, 0);
+        if (out.ok() && out.rect().bits) {
+          PixelRect d = out.rect();
+          if (dstRect) {
+            if (!InsideRect(*dstRect, d)) return D3DERR_INVALIDCALL;
+            d = SubRect(d, dstRect->left, dstRect->top, dstRect->right - dstRect->left,
+                        dstRect->bottom - dstRect->top);
+          }
+          return PlaceRect(s, d, ScalesToFill(filter)) ? S_OK : D3DERR_INVALIDCALL;
+        }
+      }
+    }
     // Read the source first: source and destination may be the same surface.
     Image copy;
     if (!ReadSurface(src, srcRect, &copy)) return D3DERR_INVALIDCALL;
