@@ -1,5 +1,6 @@
 #include "document/DS_DocResManager.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "document/PicturePrefetch.h"
@@ -249,6 +250,40 @@ TextureSet& DS_DocResManager::GetImageTextures(const DS_FileLink3& link) {
     maps_.allRecords.try_emplace(key);
   }
   return set;
+}
+
+DS_DocResManager::PicturesAhead::PicturesAhead(TextureCache& cache, std::unique_ptr<PicturePrefetch> prefetch)
+    : cache_(cache), prefetch_(std::move(prefetch)) {
+  cache_.UseModulePrefetch(prefetch_.get());
+}
+
+DS_DocResManager::PicturesAhead::~PicturesAhead() { cache_.UseModulePrefetch(nullptr); }
+
+std::unique_ptr<DS_DocResManager::PicturesAhead> DS_DocResManager::PrepareAhead(
+    std::initializer_list<const DS_FileLink3*> links) {
+  if (!CurrentDevice || cache_.ModulePrefetch()) return nullptr;
+  std::vector<PicturePrefetch::Picture> pictures;
+  std::vector<FileKey> keys;
+  for (const DS_FileLink3* link : links) {
+    const FileKey& key = link->GetKey();
+    if (!IsModulePath(*link) && !key.path.empty()) continue;
+    if (auto set = maps_.textureSets.find(key); set != maps_.textureSets.end() && set->second.HasFrames())
+      continue;
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    // As LoadImageFromRecord resolves it: resource (stamp's low 32 bits) of the module.
+    const DocResource record = ModuleRecord(key);
+    HMODULE module = nullptr;
+    const void* bytes = nullptr;
+    DWORD size = 0;
+    if (!cache_.GetModule(record.module, &module)) continue;
+    if (cache_.FindModuleTexture(module, record.resourceId)) continue;
+    if (!LockDdsResource(module, static_cast<WORD>(record.resourceId), &bytes, &size) || size == 0) continue;
+    keys.push_back(key);
+    pictures.push_back({bytes, size});
+  }
+  if (pictures.empty()) return nullptr;
+  auto prefetch = std::make_unique<PicturePrefetch>(pictures, PicturePrefetch::WorkersFor(pictures.size()));
+  return std::make_unique<PicturesAhead>(cache_, std::move(prefetch));
 }
 
 TextureSet& DS_DocResManager::LoadDllImage(const DS_FileLink3& link) {

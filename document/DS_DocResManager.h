@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -73,6 +74,13 @@ class DS_DocResManager : public DS_IOF_Item {
   // module. Null when there is none.
   const DocResource* FindResource(const DS_FileLink3& link);
   TextureSet& GetImageTextures(const DS_FileLink3& link);
+  // Starts decoding, on worker threads and in this order, the pictures that
+  // GetImageTextures would take from a module for these links and has not made yet; while
+  // the returned object lives GetImageTextures takes them from there. The textures, and
+  // the order they are made in, are what they would be without it. Null when there is
+  // nothing to decode or decoding ahead is under way already.
+  class PicturesAhead;
+  std::unique_ptr<PicturesAhead> PrepareAhead(std::initializer_list<const DS_FileLink3*> links);
   // A picture with several frames stored in the link's module.
   TextureSet& LoadDllImage(const DS_FileLink3& link);
   MeshEntry& GetMesh(const DS_FileLink3& link, std::uint32_t vertexSize);
@@ -112,6 +120,18 @@ class DS_DocResManager : public DS_IOF_Item {
   // The pictures read and not yet made into textures, in the order they are made.
   std::vector<FileKey> unmade_;
   // The pictures being decoded ahead (reading the maps' bytes): goes first.
+  std::unique_ptr<PicturePrefetch> prefetch_;
+};
+
+class DS_DocResManager::PicturesAhead {
+ public:
+  PicturesAhead(TextureCache& cache, std::unique_ptr<PicturePrefetch> prefetch);
+  ~PicturesAhead();
+  PicturesAhead(const PicturesAhead&) = delete;
+  PicturesAhead& operator=(const PicturesAhead&) = delete;
+
+ private:
+  TextureCache& cache_;
   std::unique_ptr<PicturePrefetch> prefetch_;
 };
 

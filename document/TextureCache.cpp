@@ -82,7 +82,7 @@ TextureInfo TextureCache::ResolveImageLink(const DocResource& record) {
     if (entry.texture) return entry;
     D3DXIMAGE_INFO info{};
     IDirect3DTexture9* made = nullptr;
-    if (FAILED(LoadModuleResourceTexture(module, static_cast<WORD>(record.resourceId), &made, &info))) {
+    if (FAILED(LoadModuleTexture(module, static_cast<WORD>(record.resourceId), &made, &info))) {
       SafeRelease(made);
       info = D3DXIMAGE_INFO{};
       if (FAILED(LoadTextureFromMemory(&info, record.size(), record.data.data(), &made))) {
@@ -109,6 +109,18 @@ TextureInfo TextureCache::ResolveImageLink(const DocResource& record) {
   entry.Assign(info, made);
   SafeRelease(made);
   return entry;
+}
+
+HRESULT TextureCache::LoadModuleTexture(HMODULE module, int resourceId, IDirect3DTexture9** texture,
+                                        D3DXIMAGE_INFO* info) {
+  const void* bytes = nullptr;
+  DWORD size = 0;
+  HRESULT hr = E_FAIL;
+  sw::d3dx::PreparedPicture picture;
+  if (modulePrefetch_ && LockDdsResource(module, resourceId, &bytes, &size) &&
+      modulePrefetch_->Take(bytes, size, &hr, &picture))
+    return SUCCEEDED(hr) ? LoadPreparedTexture(info, picture, texture) : hr;
+  return LoadModuleResourceTexture(module, resourceId, texture, info);
 }
 
 MeshEntry TextureCache::GetMesh(const DocResource& record, std::uint32_t vertexSize) {

@@ -41,6 +41,9 @@ class TextureCache {
   // While set, pictures held in memory that the prefetch has prepared are taken from it
   // (the same textures, made sooner); null: none.
   void UsePrefetch(PicturePrefetch* prefetch) { prefetch_ = prefetch; }
+  // The same for the pictures of modules (ResolveImageLink of a record without a name).
+  void UseModulePrefetch(PicturePrefetch* prefetch) { modulePrefetch_ = prefetch; }
+  PicturePrefetch* ModulePrefetch() const { return modulePrefetch_; }
   // The mesh of a record, cached by resource id when it comes from a module.
   MeshEntry GetMesh(const DocResource& record, std::uint32_t vertexSize);
   // The loaded module of that name (empty: the program, a null handle). A module that
@@ -57,6 +60,8 @@ class TextureCache {
 
  private:
   static TextureInfo LoadFromMemory(const void* data, std::uint32_t size, PicturePrefetch* prefetch);
+  // LoadModuleResourceTexture, the picture taken from the module prefetch when it has it.
+  HRESULT LoadModuleTexture(HMODULE module, int resourceId, IDirect3DTexture9** texture, D3DXIMAGE_INFO* info);
   using ModuleSlot = std::pair<std::uintptr_t, std::uint32_t>;
 
   std::map<int, ComPtr<IDirect3DTexture9>> programTextures_;
@@ -66,6 +71,7 @@ class TextureCache {
   std::map<int, std::vector<MeshEntry>> meshLists_;
   std::map<std::u16string, HMODULE> modules_;
   PicturePrefetch* prefetch_ = nullptr;
+  PicturePrefetch* modulePrefetch_ = nullptr;
 };
 
 // The texture cache of the document resource manager constructed last.

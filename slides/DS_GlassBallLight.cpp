@@ -304,6 +304,11 @@ void DS_GlassBallLight::LoadBackgroundTexture() {
 // Lifecycle --------------------------------------------------------------------------------
 
 void DS_GlassBallLight::LoadResources() {
+  // Its pictures from modules are decoded side by side while the rest is set up.
+  const auto ahead = CurrentResourceManager
+                         ? CurrentResourceManager->PrepareAhead(
+                               {&backgroundImage, &overlayImage1, &overlayImage2, &standImage})
+                         : nullptr;
   DS_2D_Light::LoadResources();
   overlayTexture1 = FirstImageTexture(overlayImage1);
   overlayTexture2 = FirstImageTexture(overlayImage2);

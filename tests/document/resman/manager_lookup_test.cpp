@@ -20,7 +20,7 @@ class ManagerLookups : public ResourceDeviceTest {
         {0.5f, 0.25f}, {Named(u"a.tga", Solid(4, 4, 0xFFFF0000)), Named(u"b.tga", Solid(8, 2, 0xFF0000FF))});
     const Bytes oneFrame = ModulePictureBytes({}, {Named(u"p.tga", Solid(2, 6, 0xFF00FF00))});
     program_.Add(5, Solid(16, 8, 0xFF102030)).Add(40, oneFrame).Add(50, AsBytes("program effect"), nullptr, 10);
-    modules_.Write("testres", {Dds(3, Solid(32, 16, 0xFF405060)), Dds(4, frames),
+    modules_.Write("testres", {Dds(3, Solid(32, 16, 0xFF405060)), Dds(4, frames), Dds(8, Solid(30, 10, 0xFF123456)),
                                Dds(5, ModulePictureBytes({1.0f}, {}, 0x40000000u)),
                                Dds(6, ModulePictureBytes({}, {Named(u"a.tga", {1})}, UINT32_MAX, 1000)),
                                Dds(7, AsBytes("sound bytes")), Dds(68, AsBytes(CubeX(0, 0, 0))),
@@ -254,6 +254,49 @@ TEST_F(ManagerLookups, EachManagerResolvesThroughItsOwnCache) {
   // The current cache never outlives its manager.
   other_.reset();
   EXPECT_EQ(CurrentTextureCache, nullptr);
+}
+
+Bytes LevelZero(IDirect3DTexture9* texture) {
+  D3DSURFACE_DESC desc{};
+  D3DLOCKED_RECT locked{};
+  if (!texture || FAILED(texture->GetLevelDesc(0, &desc)) || FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)))
+    return {};
+  const auto* bits = static_cast<const BYTE*>(locked.pBits);
+  Bytes bytes(bits, bits + std::size_t{desc.Height} * static_cast<std::size_t>(locked.Pitch));
+  texture->UnlockRect(0);
+  return bytes;
+}
+
+TEST_F(ManagerLookups, PicturesPreparedAheadAreTheTexturesMadeWithout) {
+  const FileKey keys[] = {{u"testres.dll", 3}, {u"", 5},  {u"common_res.dll", 7}, {u"C:\\pics\\photo.jpg", 9},
+                          {u"testres.dll", 99}, {u"TESTRES.DLL", 3}, {u"testres.dll", 8}};
+  std::vector<DS_ImageFileLink> links;
+  for (const FileKey& key : keys) links.emplace_back(DS_FileLink3(key));
+  {
+    auto ahead =
+        manager_->PrepareAhead({&links[0], &links[1], &links[2], &links[3], &links[4], &links[5], &links[6]});
+    ASSERT_TRUE(ahead);
+    EXPECT_NE(manager_->GetTextureCache().ModulePrefetch(), nullptr);
+    EXPECT_FALSE(manager_->PrepareAhead({&links[0]}));  // one at a time
+    // Taken in another order than asked for.
+    for (std::size_t i = links.size(); i-- > 0;) manager_->GetImageTextures(links[i]);
+  }
+  EXPECT_EQ(manager_->GetTextureCache().ModulePrefetch(), nullptr);
+  EXPECT_FALSE(manager_->PrepareAhead({&links[0], &links[1], &links[6]}));  // all made already
+
+  other_ = std::make_unique<DS_DocResManager>();
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TextureSet& ahead = manager_->GetImageTextures(links[i]);
+    const TextureSet& plain = other_->GetImageTextures(links[i]);
+    ASSERT_EQ(ahead.frames.size(), plain.frames.size());
+    EXPECT_EQ(ahead.width, plain.width);
+    EXPECT_EQ(ahead.height, plain.height);
+    for (std::size_t f = 0; f < plain.frames.size(); ++f) {
+      ASSERT_EQ(bool(ahead.frames[f]), bool(plain.frames[f]));
+      EXPECT_EQ(LevelZero(ahead.frames[f].Get()), LevelZero(plain.frames[f].Get()));
+    }
+  }
 }
 
 TEST_F(ManagerLookups, PicturesAddedAtRunTime) {
