@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 namespace sw::image {
@@ -230,20 +232,16 @@ void FilterRow(UINT count, UINT stride, const Tap* taps, UINT dw, Rgba* out, Sam
   }
 }
 
-// Scales row by row: each source row is filtered horizontally as it is read, and each
-// output row is filtered vertically from those and handed to `emit`. A horizontally
-// scaled row is made when the first output row needs it and let go after the last one
-// that does, so only the few rows under the vertical filter are held at a time.
+// Output rows y0 up to y1 of ScaleRows.
 template <class ReadRow, class EmitRow>
-void ScaleRows(UINT sw, UINT sh, UINT dw, UINT dh, ReadRow read, EmitRow emit) {
-  const TapTable tx = Taps(sw, dw), ty = Taps(sh, dh);
+void ScaleBand(const EvenTaps& xeven, const TapTable& ty, UINT sw, UINT sh, UINT dw, UINT y0, UINT y1,
+               ReadRow& read, EmitRow& emit) {
   std::vector<UINT> lastUse(sh, 0);
-  for (UINT y = 0; y < dh; ++y)
+  for (UINT y = y0; y < y1; ++y)
     for (UINT i = ty.first[y]; i < ty.first[y + 1]; ++i) lastUse[ty.taps[i].index] = y;
   std::vector<std::vector<Rgba>> wide(sh);
   std::vector<std::vector<Rgba>> spare;  // rows let go, reused for later ones
   std::vector<Rgba> row(sw), out(dw);
-  const EvenTaps xeven = Evened(tx);
   auto scaled = [&](UINT sy) -> const Rgba* {
     std::vector<Rgba>& dst = wide[sy];
     if (dst.empty()) {
@@ -261,7 +259,7 @@ void ScaleRows(UINT sw, UINT sh, UINT dw, UINT dh, ReadRow read, EmitRow emit) {
     return dst.data();
   };
   constexpr UINT kMostRows = 8;  // vertical taps held in place; more are rare (large reductions)
-  for (UINT y = 0; y < dh; ++y) {
+  for (UINT y = y0; y < y1; ++y) {
     const Tap* first = ty.taps.data() + ty.first[y];
     const Tap* last = ty.taps.data() + ty.first[y + 1];
     const UINT n = static_cast<UINT>(last - first);
@@ -285,6 +283,34 @@ void ScaleRows(UINT sw, UINT sh, UINT dw, UINT dh, ReadRow read, EmitRow emit) {
     for (const Tap* t = first; t != last; ++t)
       if (lastUse[t->index] == y && !wide[t->index].empty()) spare.push_back(std::move(wide[t->index]));
   }
+}
+
+// Scales row by row: each source row is filtered horizontally as it is read, and each
+// output row is filtered vertically from those and handed to `emit`. A horizontally
+// scaled row is made when the first output row needs it and let go after the last one
+// that does, so only the few rows under the vertical filter are held at a time.
+//
+// Large pictures are scaled in two bands of output rows at once, the second on a thread of
+// its own: each output row is worked out as it would be alone, so the bytes are the same.
+template <class ReadRow, class EmitRow>
+void ScaleRows(UINT sw, UINT sh, UINT dw, UINT dh, ReadRow read, EmitRow emit) {
+  const TapTable tx = Taps(sw, dw), ty = Taps(sh, dh);
+  const EvenTaps xeven = Evened(tx);
+  constexpr size_t kBandedFrom = size_t{1} << 20;  // output pixels
+  if (size_t{dw} * dh >= kBandedFrom && dh >= 2) {
+    const UINT half = dh / 2;
+    std::thread band;
+    try {
+      band = std::thread([&] { ScaleBand(xeven, ty, sw, sh, dw, half, dh, read, emit); });
+    } catch (const std::system_error&) {
+      // No thread: the second band after the first.
+    }
+    ScaleBand(xeven, ty, sw, sh, dw, 0, half, read, emit);
+    if (band.joinable()) band.join();
+    else ScaleBand(xeven, ty, sw, sh, dw, half, dh, read, emit);
+    return;
+  }
+  ScaleBand(xeven, ty, sw, sh, dw, 0, dh, read, emit);
 }
 
 // Scales and converts src into dst through readPixel and writePixel.

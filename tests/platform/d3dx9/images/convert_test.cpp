@@ -170,10 +170,12 @@ Bytes PlainScaleBgra(const Bytes& src, UINT w, UINT h, UINT dw, UINT dh, bool al
 
 TEST(ImageConvert, ScalingMatchesThePlainTentFilterByteForByte) {
   // Enlarging as a 1920 x 1080 picture fills 2048 x 2048, halving, shrinking by more than
-  // the rows a filter usually spans, odd sizes both ways, one row and one column.
+  // the rows a filter usually spans, odd sizes both ways, one row and one column, and a
+  // picture large enough to be scaled in two bands at once (with an odd row count).
   struct Size {
     UINT w, h, dw, dh;
-  } sizes[] = {{60, 34, 64, 64}, {64, 64, 32, 32}, {7, 45, 3, 2}, {13, 5, 29, 11}, {1, 9, 5, 1}, {9, 1, 1, 6}};
+  } sizes[] = {{60, 34, 64, 64}, {64, 64, 32, 32}, {7, 45, 3, 2},         {13, 5, 29, 11},
+               {1, 9, 5, 1},     {9, 1, 1, 6},     {40, 23, 1024, 1025}};
   unsigned seed = 777;
   for (PixelFormat format : {PixelFormat::A8R8G8B8, PixelFormat::X8R8G8B8})
     for (const Size& z : sizes) {
