@@ -404,8 +404,18 @@ HRESULT CreatePreparedTexture(IDirect3DDevice9* device, const PreparedPicture& p
   // A device may make fewer levels (a render target has one); each is the same.
   const UINT made = tex->GetLevelCount();
   hr = made >= 1 && made <= picture.levels.size() ? S_OK : D3DERR_INVALIDCALL;
+  // A texture of this device layer takes each level whole, without a lock's copy.
+  d3d9::GlTexture* whole = d3d9::AsGlTexture(tex);
+  if (whole && whole->format().compressed) whole = nullptr;
   for (UINT i = 0; SUCCEEDED(hr) && i < made; ++i) {
     const ImageLevel& level = picture.levels[i];
+    if (whole) {
+      D3DSURFACE_DESC d{};
+      if (SUCCEEDED(tex->GetLevelDesc(i, &d)) && d.Width == level.width && d.Height == level.height &&
+          d.Format == picture.format && SUCCEEDED(whole->WriteLevel(i, level.pixels.data(), level.pitch)))
+        continue;
+      // Otherwise through a lock, which tells what is wrong.
+    }
     LockedLevel lock(tex, i, 0);
     const PixelRect& dst = lock.rect();
     if (!lock.ok() || !dst.bits || dst.width != level.width || dst.height != level.height ||

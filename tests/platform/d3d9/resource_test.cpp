@@ -512,5 +512,27 @@ TEST_F(ResourceTest, RenderTargetsTakeWrittenPixelsAndGiveThemBack) {
   target->Release();
 }
 
+TEST_F(ResourceTest, ManagedTexturesTakeWholeLevelsPackedOrPadded) {
+  const DWORD pixels[2][4] = {{0xFF010203, 0xFF040506, 0xFF070809, 0xFFFFFFFF},
+                              {0xFF0A0B0C, 0xFF0D0E0F, 0xFF101112, 0xFFFFFFFF}};
+  for (UINT pitch : {12u, 16u}) {
+    SCOPED_TRACE(pitch);
+    std::vector<BYTE> rows(2 * pitch);
+    for (int y = 0; y < 2; ++y) std::memcpy(rows.data() + y * pitch, pixels[y], 12);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(dev_->CreateTexture(3, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    GlTexture* t = AsGlTexture(texture);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->WriteLevel(0, rows.data(), pitch), D3D_OK);
+    EXPECT_TRUE(t->AlphaIsOne());
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(texture->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (int y = 0; y < 2; ++y)
+      EXPECT_EQ(std::memcmp(static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch, pixels[y], 12), 0);
+    texture->UnlockRect(0);
+    texture->Release();
+  }
+}
+
 }  // namespace
 }  // namespace sw::d3d9::testing
