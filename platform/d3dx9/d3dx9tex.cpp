@@ -403,8 +403,15 @@ HRESULT CreatePreparedTexture(IDirect3DDevice9* device, const PreparedPicture& p
   // A device may make fewer levels (a render target has one); each is the same.
   const UINT made = tex->GetLevelCount();
   hr = made >= 1 && made <= picture.levels.size() ? S_OK : D3DERR_INVALIDCALL;
+  d3d9::GlTexture* gl = d3d9::AsGlTexture(tex);
   for (UINT i = 0; SUCCEEDED(hr) && i < made; ++i) {
     const ImageLevel& level = picture.levels[i];
+    if (gl && !gl->format().compressed && gl->width(i) == level.width &&
+        gl->height(i) == level.height) {
+      // Straight from the picture's rows, without a locked copy of the level.
+      hr = gl->WriteLevel(i, level.Row(0), level.pitch);
+      continue;
+    }
     LockedLevel lock(tex, i, 0);
     const PixelRect& dst = lock.rect();
     if (!lock.ok() || !dst.bits || dst.width != level.width || dst.height != level.height ||
