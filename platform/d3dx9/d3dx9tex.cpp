@@ -205,7 +205,8 @@ bool ReadSurface(IDirect3DSurface9* surface, const RECT* rect, Image* out) {
       r = SubRect(r, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     }
     out->format = r.format;
-    out->levels.assign(1, sw::image::MakeLevel(r.format, r.width, r.height));
+    out->levels.clear();
+    out->levels.push_back(sw::image::MakeLevel(r.format, r.width, r.height));
     return sw::image::ConvertRect(r, sw::image::RectOf(r.format, out->levels[0]));
   };
   {
@@ -490,21 +491,41 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dst, const PALETTEENTRY* /
                                    DWORD filter, D3DCOLOR colorKey) {
   if (!dst || !src) return D3DERR_INVALIDCALL;
   try {
-    // Read the source first: source and destination may be the same surface.
+    // Places the source's pixels (from) into the destination's rect.
+    auto placeFrom = [&](const PixelRect& from) {
+      return [&, from](IDirect3DSurface9* target) {
+        LockedLevel out(target, 0);
+        if (!out.ok() || !out.rect().bits) return false;
+        PixelRect d = out.rect();
+        if (dstRect) {
+          if (!InsideRect(*dstRect, d)) return false;
+          d = SubRect(d, dstRect->left, dstRect->top, dstRect->right - dstRect->left,
+                      dstRect->bottom - dstRect->top);
+        }
+        return PlaceRect(from, d, ScalesToFill(filter));
+      };
+    };
+    // From another surface that can be locked, the pixels go across directly, without a
+    // copy of the source in memory.
+    if (src != dst && colorKey == 0) {
+      LockedLevel in(src, D3DLOCK_READONLY);
+      if (in.ok() && in.rect().bits && sw::image::CanConvert(in.rect().format)) {
+        PixelRect from = in.rect();
+        if (srcRect) {
+          if (!InsideRect(*srcRect, from)) return D3DERR_INVALIDCALL;
+          from = SubRect(from, srcRect->left, srcRect->top, srcRect->right - srcRect->left,
+                         srcRect->bottom - srcRect->top);
+        }
+        auto place = placeFrom(from);
+        if (place(dst) || PlaceThroughSystemCopy(dst, place)) return S_OK;
+        return D3DERR_INVALIDCALL;
+      }
+    }
+    // Otherwise the source is read first: source and destination may be the same surface.
     Image copy;
     if (!ReadSurface(src, srcRect, &copy)) return D3DERR_INVALIDCALL;
     if (colorKey != 0) ApplyColorKey(copy, colorKey);
-    auto place = [&](IDirect3DSurface9* target) {
-      LockedLevel out(target, 0);
-      if (!out.ok() || !out.rect().bits) return false;
-      PixelRect d = out.rect();
-      if (dstRect) {
-        if (!InsideRect(*dstRect, d)) return false;
-        d = SubRect(d, dstRect->left, dstRect->top, dstRect->right - dstRect->left,
-                    dstRect->bottom - dstRect->top);
-      }
-      return PlaceRect(sw::image::RectOf(copy.format, copy.levels[0]), d, ScalesToFill(filter));
-    };
+    auto place = placeFrom(sw::image::RectOf(copy.format, copy.levels[0]));
     if (place(dst) || PlaceThroughSystemCopy(dst, place)) return S_OK;
     return D3DERR_INVALIDCALL;
   } catch (const std::bad_alloc&) {
