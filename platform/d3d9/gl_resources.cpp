@@ -564,8 +564,8 @@ HRESULT GlTexture::WriteLevel(UINT level, const void* bits, UINT pitch) {
   const UINT row = RowPitch(*format_, l.width), rows = RowCount(*format_, l.height);
   if (pitch < row || l.locked) return D3DERR_INVALIDCALL;
   if (!Unshare()) return D3DERR_OUTOFVIDEOMEMORY;
+  // Packed rows of a texture without a copy go to GL as they are.
   if (l.memory.empty() && pitch == row) {
-    // Packed already: uploaded from where they are.
     Upload(level, static_cast<const BYTE*>(bits), static_cast<size_t>(row) * rows);
     return D3D_OK;
   }

@@ -404,17 +404,14 @@ HRESULT CreatePreparedTexture(IDirect3DDevice9* device, const PreparedPicture& p
   // A device may make fewer levels (a render target has one); each is the same.
   const UINT made = tex->GetLevelCount();
   hr = made >= 1 && made <= picture.levels.size() ? S_OK : D3DERR_INVALIDCALL;
-  // A texture of this device layer takes each level whole, without a lock's copy.
-  d3d9::GlTexture* whole = d3d9::AsGlTexture(tex);
-  if (whole && whole->format().compressed) whole = nullptr;
+  d3d9::GlTexture* gl = d3d9::AsGlTexture(tex);
   for (UINT i = 0; SUCCEEDED(hr) && i < made; ++i) {
     const ImageLevel& level = picture.levels[i];
-    if (whole) {
-      D3DSURFACE_DESC d{};
-      if (SUCCEEDED(tex->GetLevelDesc(i, &d)) && d.Width == level.width && d.Height == level.height &&
-          d.Format == picture.format && SUCCEEDED(whole->WriteLevel(i, level.pixels.data(), level.pitch)))
-        continue;
-      // Otherwise through a lock, which tells what is wrong.
+    if (gl && !gl->format().compressed && gl->width(i) == level.width &&
+        gl->height(i) == level.height) {
+      // Straight from the picture's rows, without a locked copy of the level.
+      hr = gl->WriteLevel(i, level.Row(0), level.pitch);
+      continue;
     }
     LockedLevel lock(tex, i, 0);
     const PixelRect& dst = lock.rect();
@@ -494,43 +491,41 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dst, const PALETTEENTRY* /
                                    DWORD filter, D3DCOLOR colorKey) {
   if (!dst || !src) return D3DERR_INVALIDCALL;
   try {
-    if (dst != src && colorKey == 0) {
-      // Two surfaces that can both be locked: the source's pixels go straight across.
+    // Places the source's pixels (from) into the destination's rect.
+    auto placeFrom = [&](const PixelRect& from) {
+      return [&, from](IDirect3DSurface9* target) {
+        LockedLevel out(target, 0);
+        if (!out.ok() || !out.rect().bits) return false;
+        PixelRect d = out.rect();
+        if (dstRect) {
+          if (!InsideRect(*dstRect, d)) return false;
+          d = SubRect(d, dstRect->left, dstRect->top, dstRect->right - dstRect->left,
+                      dstRect->bottom - dstRect->top);
+        }
+        return PlaceRect(from, d, ScalesToFill(filter));
+      };
+    };
+    // From another surface that can be locked, the pixels go across directly, without a
+    // copy of the source in memory.
+    if (src != dst && colorKey == 0) {
       LockedLevel in(src, D3DLOCK_READONLY);
       if (in.ok() && in.rect().bits && sw::image::CanConvert(in.rect().format)) {
-        PixelRect s = in.rect();
+        PixelRect from = in.rect();
         if (srcRect) {
-          if (!InsideRect(*srcRect, s)) return D3DERR_INVALIDCALL;
-          s = SubRect(s, srcRect->left, srcRect->top, srcRect->right - srcRect->left,
-                      srcRect->bottom - srcRect->top);
+          if (!InsideRect(*srcRect, from)) return D3DERR_INVALIDCALL;
+          from = SubRect(from, srcRect->left, srcRect->top, srcRect->right - srcRect->left,
+                         srcRect->bottom - srcRect->top);
         }
-        LockedLevel out(dst, 0);
-        if (out.ok() && out.rect().bits) {
-          PixelRect d = out.rect();
-          if (dstRect) {
-            if (!InsideRect(*dstRect, d)) return D3DERR_INVALIDCALL;
-            d = SubRect(d, dstRect->left, dstRect->top, dstRect->right - dstRect->left,
-                        dstRect->bottom - dstRect->top);
-          }
-          return PlaceRect(s, d, ScalesToFill(filter)) ? S_OK : D3DERR_INVALIDCALL;
-        }
+        auto place = placeFrom(from);
+        if (place(dst) || PlaceThroughSystemCopy(dst, place)) return S_OK;
+        return D3DERR_INVALIDCALL;
       }
     }
-    // Read the source first: source and destination may be the same surface.
+    // Otherwise the source is read first: source and destination may be the same surface.
     Image copy;
     if (!ReadSurface(src, srcRect, &copy)) return D3DERR_INVALIDCALL;
     if (colorKey != 0) ApplyColorKey(copy, colorKey);
-    auto place = [&](IDirect3DSurface9* target) {
-      LockedLevel out(target, 0);
-      if (!out.ok() || !out.rect().bits) return false;
-      PixelRect d = out.rect();
-      if (dstRect) {
-        if (!InsideRect(*dstRect, d)) return false;
-        d = SubRect(d, dstRect->left, dstRect->top, dstRect->right - dstRect->left,
-                    dstRect->bottom - dstRect->top);
-      }
-      return PlaceRect(sw::image::RectOf(copy.format, copy.levels[0]), d, ScalesToFill(filter));
-    };
+    auto place = placeFrom(sw::image::RectOf(copy.format, copy.levels[0]));
     if (place(dst) || PlaceThroughSystemCopy(dst, place)) return S_OK;
     return D3DERR_INVALIDCALL;
   } catch (const std::bad_alloc&) {
