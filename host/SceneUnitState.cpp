@@ -77,14 +77,18 @@ void SceneUnitState::LoadScene() {
   resourceManager = std::move(loadedScene.manager);
   scene = std::move(loadedScene.slideShow);
   MakeCurrent(CurrentDevice);
+  // The document's pictures are textures now, which keep their pixels: their files'
+  // bytes go before the objects are made, rather than after, so that the two do not
+  // add up.
+  resourceManager->ReleaseFileBytes();
 
   scene->InstantiateObjects();
   ExtractAudioToTemp(scene->audioFiles);
   scene->SetPicturePosition(GetPicturePosition());
   playlist.Start(&scene->audioFiles);
   ApplyPrimaryVolumeFromSettings();
-  // Every object of the scene is made now, and the textures keep the pixels of the
-  // document's pictures: their files' bytes need not stay.
+  // Every object of the scene is made now: the bytes of files made into textures while
+  // they were made need not stay either.
   resourceManager->ReleaseFileBytes();
   // What the load read of the embedded scene and pictures need not stay resident.
   ReleaseEmbeddedResourcePages();

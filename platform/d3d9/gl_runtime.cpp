@@ -139,8 +139,20 @@ void GlRuntime::PresentKeeping(SDL_Window* window, KeepingPresent how) {
     SDL_GL_SwapWindow(window);
     // Swapping a pixel buffer does nothing, not even a flush: without one the driver
     // would gather the commands of frame after frame (and their memory) until it ran out
-    // of room.
+    // of room. Nor does it wait for anything: a software renderer would queue frame
+    // after frame for its drawing threads, each with its memory, and the resident size
+    // would depend on how far the program ran ahead. Like a window's swap, this one
+    // waits, for the picture presented before it: one frame is drawn while the next one
+    // is made.
+    GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
+    if (lastSwapDrawn_) {
+      GLsync before = static_cast<GLsync>(lastSwapDrawn_);
+      constexpr GLuint64 kMostWait = 2'000'000'000;  // ns: a stalled driver does not hang us
+      glClientWaitSync(before, 0, kMostWait);
+      glDeleteSync(before);
+    }
+    lastSwapDrawn_ = drawn;
     return;
   }
   int w = 0, h = 0;
@@ -151,6 +163,7 @@ void GlRuntime::PresentKeeping(SDL_Window* window, KeepingPresent how) {
 GlRuntime::~GlRuntime() {
   // The programs go with the context current, before the context itself.
   SDL_GL_MakeCurrent(hidden_, static_cast<SDL_GLContext>(context_));
+  if (lastSwapDrawn_) glDeleteSync(static_cast<GLsync>(lastSwapDrawn_));
   programs_.reset();
   SDL_GL_MakeCurrent(hidden_, nullptr);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));

@@ -66,6 +66,8 @@ class GlRuntime {
   };
   std::vector<WindowContext> own_;
   std::unique_ptr<FfpProgramCache> programs_;
+  // Drawn when the last swap that does not wait for the picture was made (a GLsync).
+  void* lastSwapDrawn_ = nullptr;
 };
 
 }  // namespace sw::d3d9
