@@ -136,7 +136,7 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
         bytes_(bytes, format.wBitsPerSample == 8 ? 0x80 : 0) {
     format_.cbSize = 0;
     voice_.frameCount = bytes / format.nBlockAlign;
-    voice_.frames = std::make_shared<const std::vector<float>>(2 * voice_.frameCount, 0.0f);
+    // No frames until the first Unlock: the mixer plays the voice as silence meanwhile.
     // Rounded up, so that N source frames take exactly ceil(N x output rate / rate)
     // output frames whenever that ratio is exact.
     const std::uint64_t out = static_cast<std::uint64_t>(mixer_->OutputRate());

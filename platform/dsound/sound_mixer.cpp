@@ -65,9 +65,23 @@ void SoundMixer::Render(float* out, std::size_t frames) {
   constexpr std::uint64_t kOne = std::uint64_t{1} << 32;
   constexpr float kFraction = 1.0f / 4294967296.0f;
   for (SoundVoice* v : voices_) {
-    if (!v->playing || v->frameCount == 0 || !v->frames) continue;
+    if (!v->playing || v->frameCount == 0) continue;
     const float gl = v->gainLeft * masterGain, gr = v->gainRight * masterGain;
     const std::uint64_t end = v->frameCount * kOne;
+    if (!v->frames) {
+      // Nothing written yet: silence that moves on (and stops at the end) like frames of
+      // zeros.
+      const std::uint64_t moved = v->position + v->step * frames;
+      if (moved < end) {
+        v->position = moved;
+      } else if (!v->looping) {
+        v->playing = false;
+        v->position = 0;
+      } else {
+        v->position = moved % end;
+      }
+      continue;
+    }
     const float* data = v->frames->data();
     // The position is always inside the voice here: it is wrapped or the voice stopped
     // as soon as it passes the end.

@@ -17,7 +17,7 @@ struct IDirectSound8;
 // the mixer's lock.
 struct SoundVoice {
   // Interleaved left, right; never changed once made, and shared by the voices of
-  // buffers that hold the same sound.
+  // buffers that hold the same sound. Null: silence.
   std::shared_ptr<const std::vector<float>> frames;
   std::uint64_t frameCount = 0;
   std::uint64_t step = 0;  // source frames per output frame, 32.32 fixed point

@@ -285,6 +285,22 @@ TEST_F(SoundBufferTest, OneShotStopsAtTheEndAndLoopingWraps) {
   EXPECT_EQ(b->Play(0, 1, 0), DSERR_INVALIDPARAM);
 }
 
+TEST_F(SoundBufferTest, ABufferNeverWrittenPlaysSilenceAndStillMovesOn) {
+  // 16-bit stereo at the output rate: 4 frames of zero samples until something is written.
+  ComPtr<IDirectSoundBuffer> b = Create(Format(WAVE_FORMAT_PCM, 2, 48000, 16), 16);
+  ASSERT_TRUE(b);
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  std::vector<float> out = Render(3);
+  for (float v : out) EXPECT_EQ(v, 0.0f);
+  DWORD play = 0;
+  b->GetCurrentPosition(&play, nullptr);
+  EXPECT_EQ(play, 3u * 4u);
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  out = Render(3);
+  for (float v : out) EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(Status(b.Get()), 0u);  // stopped at its end
+}
+
 TEST_F(SoundBufferTest, StopKeepsThePositionAndPlayResumesThere) {
   ComPtr<IDirectSoundBuffer> b = Filled(Format(WAVE_FORMAT_PCM, 2, 48000, 16),
                                         {0, 0x10, 0, 0x10, 0, 0x20, 0, 0x20, 0, 0x30, 0, 0x30, 0, 0x40, 0, 0x40});
