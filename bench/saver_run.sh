@@ -16,35 +16,13 @@
 # Music plays into a clock-synchronised fakesink: decoded at the speed it would be heard.
 # Usage: bench/saver_run.sh [build dir] [reference build dir] [soak frames]
 set -euo pipefail
-builds=("${1:-build}")
-[ -n "${2:-}" ] && builds+=("$2")
+# shellcheck source=bench/saver_bench.sh
+. "$(dirname "$0")/saver_bench.sh"
 soakFrames=${3:-3000}
-for b in "${builds[@]}"; do
-  [ -x "$b/host/emberleaf" ] || { echo "no $b/host/emberleaf; build first" >&2; exit 1; }
-done
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SCENEWEAVER_AUDIO_SINK="fakesink sync=true"
-export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-one=1920x1080+0+0
 two=1920x1080+0+0,1920x1080+1920+0
 step=0.25
 slides=8
 window=72  # 18 s at 0.25 s a frame
-
-# start <exe>: "first_ms loaded_ms" of one start.
-start() {
-  local exe=$1 t0 first loaded
-  rm -rf "$tmp/cap" && mkdir -p "$tmp/cap"
-  t0=$(date +%s.%N)
-  SCENEWEAVER_DISPLAYS=$one SCENEWEAVER_CAPTURE=$tmp/cap SCENEWEAVER_FRAMES=3 "$exe" /s \
-    >/dev/null 2>&1 || true
-  first=$(stat -c %.9Y "$tmp/cap/unit0-00000.png" 2>/dev/null || echo "$t0")
-  loaded=$(stat -c %.9Y "$tmp/cap/unit0-00001.png" 2>/dev/null || echo "$t0")
-  awk -v s="$t0" -v f="$first" -v l="$loaded" 'BEGIN { printf "%.0f %.0f", (f - s) * 1000, (l - s) * 1000 }'
-}
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # run <exe> <frames> <displays>: "cpu_s wall_s peak_kib" of one run without capture.
 run() {

@@ -168,9 +168,15 @@ D3DXIMAGE_INFO InfoOf(const Image& img) {
   return info;
 }
 
-bool InsideRect(const RECT& r, const PixelRect& area) {
-  return r.left >= 0 && r.top >= 0 && r.right > r.left && r.bottom > r.top &&
-         UINT(r.right) <= area.width && UINT(r.bottom) <= area.height;
+// Narrows area to rect (none: the whole area); false when rect does not lie inside it.
+bool NarrowToRect(const RECT* rect, PixelRect* area) {
+  if (!rect) return true;
+  const RECT& r = *rect;
+  if (r.left < 0 || r.top < 0 || r.right <= r.left || r.bottom <= r.top ||
+      UINT(r.right) > area->width || UINT(r.bottom) > area->height)
+    return false;
+  *area = SubRect(*area, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  return true;
 }
 
 // A system-memory copy of a render target's pixels, and the device that made it.
@@ -200,10 +206,7 @@ bool ReadSurface(IDirect3DSurface9* surface, const RECT* rect, Image* out) {
   auto take = [&](const PixelRect& whole) {
     if (!whole.bits || !sw::image::CanConvert(whole.format)) return false;
     PixelRect r = whole;
-    if (rect) {
-      if (!InsideRect(*rect, r)) return false;
-      r = SubRect(r, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-    }
+    if (!NarrowToRect(rect, &r)) return false;
     out->format = r.format;
     out->levels.clear();
     out->levels.push_back(sw::image::MakeLevel(r.format, r.width, r.height));
@@ -497,12 +500,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dst, const PALETTEENTRY* /
         LockedLevel out(target, 0);
         if (!out.ok() || !out.rect().bits) return false;
         PixelRect d = out.rect();
-        if (dstRect) {
-          if (!InsideRect(*dstRect, d)) return false;
-          d = SubRect(d, dstRect->left, dstRect->top, dstRect->right - dstRect->left,
-                      dstRect->bottom - dstRect->top);
-        }
-        return PlaceRect(from, d, ScalesToFill(filter));
+        return NarrowToRect(dstRect, &d) && PlaceRect(from, d, ScalesToFill(filter));
       };
     };
     // From another surface that can be locked, the pixels go across directly, without a
@@ -511,11 +509,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dst, const PALETTEENTRY* /
       LockedLevel in(src, D3DLOCK_READONLY);
       if (in.ok() && in.rect().bits && sw::image::CanConvert(in.rect().format)) {
         PixelRect from = in.rect();
-        if (srcRect) {
-          if (!InsideRect(*srcRect, from)) return D3DERR_INVALIDCALL;
-          from = SubRect(from, srcRect->left, srcRect->top, srcRect->right - srcRect->left,
-                         srcRect->bottom - srcRect->top);
-        }
+        if (!NarrowToRect(srcRect, &from)) return D3DERR_INVALIDCALL;
         auto place = placeFrom(from);
         if (place(dst) || PlaceThroughSystemCopy(dst, place)) return S_OK;
         return D3DERR_INVALIDCALL;
