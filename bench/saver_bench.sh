@@ -15,15 +15,16 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 one=1920x1080+0+0
 
 # start <exe>: "first_ms loaded_ms" of one start: the times at which the first frame (the
-# splash) and the second (the loaded scene) were presented, read from their captures.
+# splash) and the second (the loaded scene) were presented, as the device reports them with
+# its statistics on (no captures: writing them would delay the frames).
 start() {
   local exe=$1 t0 first loaded
-  rm -rf "$tmp/cap" && mkdir -p "$tmp/cap"
   t0=$(date +%s.%N)
-  SCENEWEAVER_DISPLAYS=$one SCENEWEAVER_CAPTURE=$tmp/cap SCENEWEAVER_FRAMES=3 "$exe" /s \
-    >/dev/null 2>&1 || true
-  first=$(stat -c %.9Y "$tmp/cap/unit0-00000.png" 2>/dev/null || echo "$t0")
-  loaded=$(stat -c %.9Y "$tmp/cap/unit0-00001.png" 2>/dev/null || echo "$t0")
-  awk -v s="$t0" -v f="$first" -v l="$loaded" 'BEGIN { printf "%.0f %.0f", (f - s) * 1000, (l - s) * 1000 }'
+  SCENEWEAVER_DISPLAYS=$one SCENEWEAVER_STATS=1 SCENEWEAVER_FRAMES=3 "$exe" /s \
+    >/dev/null 2>"$tmp/stats" || true
+  first=$(awk '/unit 0: frame 0 presented at/ { print $NF }' "$tmp/stats")
+  loaded=$(awk '/unit 0: frame 1 presented at/ { print $NF }' "$tmp/stats")
+  awk -v s="$t0" -v f="${first:-$t0}" -v l="${loaded:-$t0}" \
+    'BEGIN { printf "%.0f %.0f", (f - s) * 1000, (l - s) * 1000 }'
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }

@@ -68,7 +68,8 @@ std::optional<std::string> MessageBoxLog();
 inline constexpr char kDialogs[] = "SCENEWEAVER_DIALOGS";
 std::optional<std::string> DialogScript();
 
-// SCENEWEAVER_STATS=1: each Direct3D device reports its memory by kind when it ends.
+// SCENEWEAVER_STATS=1: each Direct3D device reports its memory by kind when it ends, and
+// when its first two frames were presented.
 inline constexpr char kStats[] = "SCENEWEAVER_STATS";
 bool StatsReport();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/d3d9/gl_device.h"
@@ -211,6 +212,14 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   // this one needed the picture in the texture (its next one likely does too).
   if (keeping && sized && !textureNeeded_) home_ = BackBufferHome::kWindow;
   textureNeeded_ = false;
+  // With the statistics on, the first two frames tell when they were presented (wall
+  // clock), for timing the start without captures in the way.
+  if (frame_ < 2 && sw::seams::StatsReport()) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    sw::Log(sw::LogLevel::kNote, "Direct3D unit %d: frame %u presented at %lld.%09ld", unit_,
+            frame_, static_cast<long long>(now.tv_sec), now.tv_nsec);
+  }
   // Level memory is lent from lock to lock within a frame, not kept across frames.
   ReleaseSpareLevelMemory();
   // Presenting changed GL bindings behind every device's record.
