@@ -110,8 +110,12 @@ void GlDevice::MoveBackBufferToTexture() {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, readFbo_);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                          backBufferTexture_->name(), 0);
+  // The whole picture moves, whatever scissor a draw in progress set.
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  if (scissor) glDisable(GL_SCISSOR_TEST);
   // The window's rows run bottom-up, the texture's top-down.
   glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
   ++stats_.pictureMoves;
