@@ -236,6 +236,21 @@ const Scene kScenes[] = {
        u.dev->SetScissorRect(&all);
      },
      1, true},
+    {"a scissored clear of the whole target, then the picture moved",
+     [](Unit& u) {
+       u.Quad(0, 0, kW, kH, 0xFF808000);
+       const RECT r{8, 6, 40, 30};
+       u.dev->SetScissorRect(&r);
+       u.dev->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+       u.dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0040FF, 1.0f, 0);
+       u.dev->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+       u.dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+       u.Quad(30, 20, 50, 40, 0xFF00FFFF);
+       u.dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+       const RECT all{0, 0, kW, kH};
+       u.dev->SetScissorRect(&all);
+     },
+     1, true},
     {"depth-tested draws",
      [](Unit& u) {
        u.dev->SetRenderState(D3DRS_ZENABLE, TRUE);
