@@ -5,6 +5,8 @@
 # The runtime then takes the 16 bytes before the block (its own heap header) for glibc's
 # old TLS header and scans from the block's allocation-stack id. Every shift of the heap
 # by one 48-byte block is tried; only the one that puts the block at page + 16 crashes.
+# scripts/test.sh runs the sanitizers with intercept_tls_get_addr=0, with which no shift
+# crashes (EXTRA_ASAN_OPTIONS=intercept_tls_get_addr=0 scripts/lsan_tls_guess.sh).
 # Usage: scripts/lsan_tls_guess.sh  (prints the shifts that crashed)
 set -euo pipefail
 dir=$(mktemp -d)
@@ -27,7 +29,7 @@ C
 cc -shared -fPIC -o "$dir/libtls.so" "$dir/tls.c"
 cc -fsanitize=address -o "$dir/main" "$dir/main.c" -ldl
 for n in $(seq 0 300); do
-  out=$(ASAN_OPTIONS=detect_leaks=1 "$dir/main" "$n" "$dir/libtls.so" 2>&1 || true)
+  out=$(ASAN_OPTIONS=detect_leaks=1${EXTRA_ASAN_OPTIONS:+:$EXTRA_ASAN_OPTIONS} "$dir/main" "$n" "$dir/libtls.so" 2>&1 || true)
   if [[ $out == *"Tracer caught"* ]]; then
     echo "crashed with $n blocks before"
   fi
