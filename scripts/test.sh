@@ -18,9 +18,14 @@ export XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache XDG_RUNTIME_DIR=$tm
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 ctest_args=(--test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600)
-# Under the sanitizers a test that failed is run once more: LeakSanitizer's exit-time
-# tracer can itself crash while the GL driver's threads wind down, after every assertion
-# passed. A fault of ours fails both runs.
+# Under the sanitizers a test that failed is run once more. A fault of ours fails both runs.
+# "Tracer caught signal 11" in ScanRangeForPointers at exit is not a thread winding down:
+# this runtime guesses the range of a dynamic TLS block (here libLLVM's, made on the main
+# thread by the driver's first shader compile) from the 16 bytes before it whenever the
+# block starts 16 bytes into a page, and those bytes are its own heap header; the leak scan
+# then reads from a small address. Whether a test hits it depends only on how many heap
+# blocks came before (any change to our allocations can move it in or out), and it does not
+# change between runs, so the second run crashes too.
 [ "$mode" = "--sanitize" ] && ctest_args+=(--repeat until-pass:2)
 status=0
 ctest "${ctest_args[@]}" -LE x11 || status=$?

@@ -108,6 +108,8 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
   HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
   HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+  HRESULT SetScissorRect(const RECT* rect) override;
+  HRESULT GetScissorRect(RECT* rect) override;
   HRESULT SetMaterial(const D3DMATERIAL9* material) override;
   HRESULT GetMaterial(D3DMATERIAL9* material) override;
   HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override;
@@ -300,6 +302,8 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
     GLenum srcRGB = 0, dstRGB = 0, srcA = 0, dstA = 0, eqRGB = 0, eqA = 0, depthFunc = 0;
     DWORD colorMask = ~0u;
     D3DVIEWPORT9 viewport{~0u, ~0u, ~0u, ~0u, -1.f, -1.f};
+    int scissorTest = -1;
+    RECT scissor{-1, -1, -1, -1};
   } applied_;
   bool layoutDirty_ = true;
   // The index range last checked against its vertex buffer.

@@ -410,15 +410,16 @@ TEST_F(PixelTest, DepthTestSeesTheClearsMadeBeforeTheFirstDepthTestedDraw) {
     const char* name;
     bool target;  // drawn into a render target with the device's depth surface
     float wholeZ;
-    bool corner;  // the corner's depth cleared to 0 afterwards
+    enum { kNone, kViewport, kScissor } corner;  // how the corner's depth is cleared to 0
     DWORD middle, topLeft;
   };
   const Case cases[] = {
-      {"back buffer, far", false, 1.0f, false, 0xFFFF0000, 0xFFFF0000},
-      {"back buffer, near", false, 0.2f, false, 0xFF000000, 0xFF000000},
-      {"back buffer, near corner", false, 1.0f, true, 0xFFFF0000, 0xFF000000},
-      {"target, near", true, 0.2f, false, 0xFF000000, 0xFF000000},
-      {"target, near corner", true, 1.0f, true, 0xFFFF0000, 0xFF000000},
+      {"back buffer, far", false, 1.0f, Case::kNone, 0xFFFF0000, 0xFFFF0000},
+      {"back buffer, near", false, 0.2f, Case::kNone, 0xFF000000, 0xFF000000},
+      {"back buffer, near corner", false, 1.0f, Case::kViewport, 0xFFFF0000, 0xFF000000},
+      {"back buffer, near corner by the scissor", false, 1.0f, Case::kScissor, 0xFFFF0000, 0xFF000000},
+      {"target, near", true, 0.2f, Case::kNone, 0xFF000000, 0xFF000000},
+      {"target, near corner", true, 1.0f, Case::kViewport, 0xFFFF0000, 0xFF000000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -435,11 +436,17 @@ TEST_F(PixelTest, DepthTestSeesTheClearsMadeBeforeTheFirstDepthTestedDraw) {
       dev_->SetRenderTarget(0, target);
     }
     dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, c.wholeZ, 0);
-    if (c.corner) {
+    if (c.corner == Case::kViewport) {
       const D3DVIEWPORT9 corner{0, 0, 8, 8, 0.0f, 1.0f}, all{0, 0, kW, kH, 0.0f, 1.0f};
       dev_->SetViewport(&corner);
       dev_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
       dev_->SetViewport(&all);
+    } else if (c.corner == Case::kScissor) {
+      const RECT corner{0, 0, 8, 8};
+      dev_->SetScissorRect(&corner);
+      dev_->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+      dev_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+      dev_->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
     }
     dev_->SetRenderState(D3DRS_ZENABLE, TRUE);
     const D3DCOLOR red = 0xFFFF0000;
