@@ -205,7 +205,12 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   // which the window's own framebuffer cannot do with our depth surface. `object`: binds
   // the device's framebuffer object even for a back buffer drawn in the window (for
   // clearing its depth surface).
-  bool BindTarget(bool depthTest = false, bool object = false);
+  // `clearing`: binding for a clear, which leaves a depth surface still without storage
+  // out (it remembers the clear instead); a draw makes that storage first.
+  bool BindTarget(bool depthTest = false, bool object = false, bool clearing = false);
+  // The depth surface that serves the current render target (null when there is none or
+  // it is smaller than the target).
+  GlSurface* ServingDepth(GlSurface* target) const;
   // Records the row order of the target just bound (the window's rows run bottom-up, our
   // textures' top-down as in Direct3D) and sets GL's clip origin to match; viewport and
   // scissor rows come from TargetRow, sprites' origin from targetInWindow_.
