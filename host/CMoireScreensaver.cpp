@@ -105,10 +105,17 @@ void CMoireScreensaver::ShowSettingsDialog() {
   if (settings.ShowSettingsDialog() == -1 || settings.saveFailed()) settingsFailed = true;
 }
 
+HRESULT CMoireScreensaver::InitScene() {
+  // The first unit's document is read now, and its pictures decode on worker threads
+  // while the devices are made and the splash is shown; what the reading raises is raised
+  // where the scene is loaded.
+  states[0].ReadSceneAhead();
+  return S_OK;
+}
+
 void CMoireScreensaver::OnFirstFramePresented() {
   soundWanted_ = true;
   InitDirectSound(mainWindow);
-  states[0].ReadSceneAhead();
 }
 
 void CMoireScreensaver::OnMediaEvent(int code) { currentState->OnMediaEvent(code); }

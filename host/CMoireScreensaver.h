@@ -21,6 +21,7 @@ class CMoireScreensaver : public CD3DScreensaver {
   HRESULT CheckDeviceSupport(const D3DCAPS9& caps, DWORD behavior, D3DFORMAT format) override;
   HRESULT SelectRenderUnit(UINT unit) override;
   HRESULT RenderFrame() override;
+  HRESULT InitScene() override;
   HRESULT RestoreDeviceResources() override;
   HRESULT InvalidateDeviceResources() override;
   void OnMediaEvent(int code) override;
