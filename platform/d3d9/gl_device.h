@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,10 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   BackBufferHome home_ = BackBufferHome::kTexture;
   GlRuntime::KeepingPresent windowPresent_ = GlRuntime::KeepingPresent::kNone;
   bool textureNeeded_ = false;
+  // Set while the window holds one colour everywhere (the last thing drawn there was a
+  // clear of the whole back buffer), as the texture would hold it: moving the picture to
+  // the texture is then a clear rather than a copy.
+  std::optional<std::array<float, 4>> windowCleared_;
   // The row order of the target last bound.
   bool targetInWindow_ = false;
   UINT targetHeight_ = 0;

@@ -61,6 +61,7 @@ void GlDevice::SetSwapIntervalOnce() {
 
 void GlDevice::ChooseBackBufferHome() {
   home_ = BackBufferHome::kTexture;
+  windowCleared_.reset();
   windowPresent_ = GlRuntime::KeepingPresent::kNone;
   textureNeeded_ = false;
   applied_.valid = false;
@@ -110,8 +111,24 @@ void GlDevice::MoveBackBufferToTexture() {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, readFbo_);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                          backBufferTexture_->name(), 0);
-  // The window's rows run bottom-up, the texture's top-down.
-  glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  if (windowCleared_ && dw == w && dh == h) {
+    // One colour everywhere: cleared into the texture, the same bytes as copied, without
+    // the copy (and, on the first frame, without making the driver build a copying shader).
+    const std::array<float, 4>& c = *windowCleared_;
+    glClearColor(c[0], c[1], c[2], c[3]);
+    if (applied_.colorMask != 0xF) {
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      applied_.colorMask = 0xF;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else {
+    // The window's rows run bottom-up, the texture's top-down.
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  windowCleared_.reset();
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
   ++stats_.pictureMoves;
@@ -198,6 +215,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     // Targets keep row 0 at the top; the window's row 0 is at the bottom: flip once here.
     glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                       sized ? GL_NEAREST : GL_LINEAR);
+    windowCleared_.reset();
     ++stats_.presentBlits;
     if (keeping) runtime_->PresentKeeping(window_, windowPresent_);
     else SDL_GL_SwapWindow(window_);

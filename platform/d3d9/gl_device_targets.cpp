@@ -65,6 +65,8 @@ bool GlDevice::BindTarget(bool depthTest, bool object) {
   if (rt == backBuffer_ && home_ == BackBufferHome::kWindow) {
     if (depthTest && depthName) MoveBackBufferToTexture();
     if (home_ == BackBufferHome::kWindow && !object) {
+      // Whatever is drawn now may change the window's one colour (a clear sets it again).
+      windowCleared_.reset();
       if (!runtime_->MakeCurrent(window_)) return false;
       if (applied_.valid && applied_.window) return true;
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -218,6 +220,14 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     for (DWORD i = 0; i < count; ++i) clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
   } else {
     clearRect(vx0, vy0, vx1, vy1);
+    // The whole window in one colour; it has no alpha, so a copy of it would read alpha 1.
+    const GlSurface* rt = AsGlSurface(renderTarget_.Get());
+    if (applied_.window && (mask & GL_COLOR_BUFFER_BIT) && vx0 <= 0 && vy0 <= 0 && rt &&
+        vx1 >= static_cast<LONG>(rt->width()) && vy1 >= static_cast<LONG>(rt->height())) {
+      float c[4];
+      ColorToFloats(color, c);
+      windowCleared_ = std::array<float, 4>{c[0], c[1], c[2], 1.0f};
+    }
   }
   glDisable(GL_SCISSOR_TEST);
   return D3D_OK;

@@ -216,6 +216,28 @@ const Scene kScenes[] = {
        u.dev->SetRenderState(D3DRS_ZENABLE, FALSE);
      },
      1, true},
+    {"cleared all over without alpha, then depth-tested",
+     [](Unit& u) {
+       u.dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00406080, 0.6f, 0);
+       u.dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+       u.Quad(8, 4, 50, 36, 0xFFFF0000);  // z 0.5 passes
+       u.dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+     },
+     1, true},
+    {"cleared in part, then depth-tested",
+     [](Unit& u) {
+       const D3DRECT rect{6, 8, 40, 30};
+       u.dev->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF00C0C0, 1.0f, 0);
+       const D3DVIEWPORT9 vp{20, 10, 30, 30, 0, 1};
+       u.dev->SetViewport(&vp);
+       u.dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFC0C000, 1.0f, 0);
+       const D3DVIEWPORT9 all{0, 0, kW, kH, 0, 1};
+       u.dev->SetViewport(&all);
+       u.dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+       u.Quad(30, 20, 60, 44, 0xFFFF0000);
+       u.dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+     },
+     1, true},
     {"a picture uploaded into the back buffer, then drawn over",
      [](Unit& u) {
        IDirect3DTexture9* t = nullptr;
