@@ -161,7 +161,21 @@ bool DS_DocResManager::ReadFieldsOnly(DS_IOF_Virtual& stream, std::int32_t versi
   if (version == 1) return true;
 
   ReadImageMap(stream, maps_.persistedFiles);
-  for (const auto& [key, records] : maps_.persistedFiles) maps_.allRecords.emplace(key, records);
+  for (auto& [key, records] : maps_.persistedFiles) {
+    // A picture's records stay where they are; the other files' bytes are held once, in
+    // allRecords, and their records here keep the rest.
+    const auto [at, added] = maps_.allRecords.try_emplace(key);
+    if (!added) continue;
+    at->second = std::move(records);
+    records.clear();
+    for (DocResource& record : at->second) {
+      std::vector<std::uint8_t> bytes;
+      bytes.swap(record.data);
+      records.push_back(record);
+      record.data.swap(bytes);
+    }
+    maps_.persistedInAll.insert(key);
+  }
   if (version == 2) return true;
 
   ReadGuidBlobMap(stream, maps_.guidBlobs);
@@ -190,7 +204,29 @@ void DS_DocResManager::WriteRecord(DS_IOF_Virtual& stream) {
   WriteRecordHeader(stream, u"DS_DocResManager", kVersion);
   WriteImageMap(stream, maps_.imageRecords);
   WriteFrameTimeMap(stream, maps_.frameTimes);
-  WriteImageMap(stream, maps_.persistedFiles);
+  {
+    // The files read with the document are written with the bytes allRecords holds for
+    // them, lent for the time of writing.
+    struct Lent {
+      std::vector<std::pair<DocResource*, DocResource*>> pairs;
+      ~Lent() {
+        for (auto& [kept, all] : pairs) kept->data.swap(all->data);
+      }
+    } lent;
+    for (const FileKey& key : maps_.persistedInAll) {
+      auto kept = maps_.persistedFiles.find(key);
+      auto all = maps_.allRecords.find(key);
+      if (kept == maps_.persistedFiles.end() || all == maps_.allRecords.end()) continue;
+      for (std::size_t i = 0; i < kept->second.size() && i < all->second.size(); ++i) {
+        DocResource& k = kept->second[i];
+        DocResource& a = all->second[i];
+        if (k.name != a.name || k.resourceId != a.resourceId || k.module != a.module) break;
+        k.data.swap(a.data);
+        lent.pairs.emplace_back(&k, &a);
+      }
+    }
+    WriteImageMap(stream, maps_.persistedFiles);
+  }
   for (const auto& entry : maps_.guidBlobs) StoreTextureBlob(entry.first);
   WriteGuidBlobMap(stream, maps_.guidBlobs);
 }
@@ -206,6 +242,7 @@ bool DS_DocResManager::RegisterImageForSave(const DS_ImageFileLink& link) {
 
 void DS_DocResManager::RegisterFileForSave(const FileKey& key) {
   maps_.persistedFiles[key] = maps_.allRecords[key];
+  maps_.persistedInAll.erase(key);
 }
 
 bool DS_DocResManager::StoreTextureBlob(const GuidKey& key) {

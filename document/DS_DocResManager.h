@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "document/DS_IOF_Item.h"
@@ -28,7 +29,11 @@ class DS_IOF_Virtual;
 using ResourceList = std::vector<DocResource>;
 
 struct DocResMaps {
-  std::map<FileKey, ResourceList> persistedFiles;  // the document's non-picture files
+  // The document's non-picture files. Those read with the document (and listed in
+  // persistedInAll) keep their records here without bytes: the same records in
+  // allRecords hold them, and saving writes them from there.
+  std::map<FileKey, ResourceList> persistedFiles;
+  std::set<FileKey> persistedInAll;
   std::map<FileKey, ResourceList> imageRecords;    // pictures while reading or saving
   std::map<FileKey, std::vector<float>> frameTimes;
   std::map<GuidKey, DocBlob, GuidLess> guidBlobs;  // while reading or saving

@@ -46,7 +46,13 @@ void SceneUnitState::ShowSplash() {
   device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
   device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
   splashQuad.Bind();
+  // The picture lies flat on a cleared screen: drawn without the depth test, which would
+  // pass everywhere, so that the depth buffer is not needed for it.
+  DWORD zEnable = D3DZB_TRUE;
+  const bool zKnown = SUCCEEDED(device->GetRenderState(D3DRS_ZENABLE, &zEnable));
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
   device->DrawPrimitive(splashQuad.primitiveType, 0, splashQuad.primitiveCount);
+  if (zKnown) device->SetRenderState(D3DRS_ZENABLE, zEnable);
   device->EndScene();
   splashShown = true;
 }

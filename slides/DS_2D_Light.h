@@ -69,7 +69,10 @@ class DS_2D_Light : public DS_ABRender {
   // Renderer operations (see DS_ABRender) --------------------------------------------
   void RenderHandles(const DS_SimpleMesh<DX_V::PC>& quad, int selected, bool highlighted) override;
   void RenderMeshFx(const DS_IndexedMesh<DX_V::PT>& mesh, ID3DXEffect* effect) override;
-  void RenderVertexMeshFx(const DS_SimpleMesh<DX_V::PT>& mesh, ID3DXEffect* effect) override;
+  // With rows, the draw is scissored to the target rows that v inside rows reaches (see
+  // TargetRectOfRowSpan), where the mapping allows.
+  void RenderVertexMeshFx(const DS_SimpleMesh<DX_V::PT>& mesh, ID3DXEffect* effect,
+                          const TextureRowSpan* rows = nullptr) override;
   void RenderIndexedMeshFx(const DS_IndexedMesh<DX_V::PCT>& mesh, ID3DXEffect* effect) override;
   void Render3DObjArray(const MeshInstance& instance) override;
   void RenderSpriteArray(const SpriteArrayDraw& object) override;

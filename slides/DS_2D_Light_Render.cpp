@@ -7,6 +7,7 @@
 //   RenderScreenQuads   blending on, stage 0 arguments back on the texture
 //   RenderTexturedQuads blending on, stage 0 ALPHAOP SELECTARG1, ZENABLE off
 //   effect operations   nothing (the passes set and the effect restores)
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -255,12 +256,35 @@ void DS_2D_Light::RenderMeshFx(const DS_IndexedMesh<DX_V::PT>& mesh, ID3DXEffect
   RunPasses(effect, [&] { DrawIndexed(d, mesh); });
 }
 
-void DS_2D_Light::RenderVertexMeshFx(const DS_SimpleMesh<DX_V::PT>& mesh, ID3DXEffect* effect) {
+void DS_2D_Light::RenderVertexMeshFx(const DS_SimpleMesh<DX_V::PT>& mesh, ID3DXEffect* effect,
+                                     const TextureRowSpan* rows) {
   IDirect3DDevice9* d = CurrentDevice;
   if (!d || !effect) return;
   SetFrameWorld(mesh);
   mesh.BindVertices();
+  // Pixels outside the rows the span reaches stay as they are: the rasteriser need not
+  // shade them.
+  RECT rect{};
+  DWORD scissorWas = FALSE;
+  RECT rectWas{};
+  const bool scissor = rows && TargetRectOfRowSpan(d, mesh, *rows, &rect) &&
+                       SUCCEEDED(d->GetScissorRect(&rectWas)) &&
+                       SUCCEEDED(d->GetRenderState(D3DRS_SCISSORTESTENABLE, &scissorWas));
+  if (scissor) {
+    if (scissorWas) {
+      rect.left = std::max(rect.left, rectWas.left);
+      rect.top = std::max(rect.top, rectWas.top);
+      rect.right = std::max(rect.left, std::min(rect.right, rectWas.right));
+      rect.bottom = std::max(rect.top, std::min(rect.bottom, rectWas.bottom));
+    }
+    d->SetScissorRect(&rect);
+    d->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+  }
   RunPasses(effect, [&] { DrawSimple(d, mesh); });
+  if (scissor) {
+    d->SetRenderState(D3DRS_SCISSORTESTENABLE, scissorWas);
+    d->SetScissorRect(&rectWas);
+  }
 }
 
 void DS_2D_Light::RenderIndexedMeshFx(const DS_IndexedMesh<DX_V::PCT>& mesh, ID3DXEffect* effect) {

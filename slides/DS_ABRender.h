@@ -13,6 +13,7 @@
 #include "render/DS_SimpleMesh.h"
 #include "render/DS_SpriteArrayT.h"
 #include "render/MeshInstance.h"
+#include "render/TextureRows.h"
 #include "render/TexturedQuad.h"
 
 class ImageQuad;
@@ -34,7 +35,10 @@ class DS_ABRender : public DS_IOF_Item {
   // Effect-driven drawing: the caller has chosen the technique and set the parameters;
   // the operation runs every pass of the technique around one draw.
   virtual void RenderMeshFx(const DS_IndexedMesh<DX_V::PT>& mesh, ID3DXEffect* effect) = 0;
-  virtual void RenderVertexMeshFx(const DS_SimpleMesh<DX_V::PT>& mesh, ID3DXEffect* effect) = 0;
+  // rows, when given: the draw changes only pixels where the mesh's v lies in that span
+  // (the renderer may leave the others out).
+  virtual void RenderVertexMeshFx(const DS_SimpleMesh<DX_V::PT>& mesh, ID3DXEffect* effect,
+                                  const TextureRowSpan* rows = nullptr) = 0;
   virtual void RenderIndexedMeshFx(const DS_IndexedMesh<DX_V::PCT>& mesh, ID3DXEffect* effect) = 0;
   // A 3D model: every model frame of the instance, opaque or blended on both faces.
   virtual void Render3DObjArray(const MeshInstance& instance) = 0;

@@ -1,5 +1,7 @@
 #include "objects/screenfx/DS_FX_Constructor.h"
 
+#include <cstring>
+
 #include "document/DS_DocResManager.h"
 #include "document/DS_IOF_Virtual.h"
 #include "document/DocStreamValues.h"
@@ -63,7 +65,18 @@ void DS_FX_Constructor::ApplyCommon(DS_2D_Light& renderer) {
   e->SetFloatArray("Scale", scaleValue, 2);
   e->SetTexture("Mask", GetMask().Get());
   e->SetTexture("Background", *renderer.GetSceneTexture());
-  renderer.RenderVertexMeshFx(*renderer.GetImageQuad(), e);
+  const bool limited =
+      std::strcmp(technique, "Main") == 0 && GetMask() && MainDrawsOnlyWhereTheMaskShows();
+  renderer.RenderVertexMeshFx(*renderer.GetImageQuad(), e, limited ? MaskRows() : nullptr);
+}
+
+const TextureRowSpan* DS_FX_Constructor::MaskRows() {
+  IDirect3DTexture9* m = GetMask().Get();
+  if (maskRowsOf_.Get() != m) {
+    maskRows_ = VisibleRowSpan(m);
+    maskRowsOf_ = GetMask();
+  }
+  return maskRows_ ? &*maskRows_ : nullptr;
 }
 
 float DS_FX_Constructor::PictureRatio(DS_2D_Light& renderer) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "document/DS_ABObj_Constructor.h"
 #include "document/DS_HLSLEffectFile.h"
@@ -25,6 +26,7 @@
 #include "document/UINTSclaleTo.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/win32/com.h"
+#include "render/TextureRows.h"
 
 class DS_2D_Light;
 class DS_IOF_Virtual;
@@ -65,6 +67,10 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   // the render object ask the slide for that picture, or the slide would keep nothing of
   // it but what the effect drew. Here: an effect was loaded.
   virtual bool DrawsWholePicture() const { return static_cast<bool>(effect); }
+  // Whether the technique "Main" with a mask changes no pixel where the mask samples as
+  // alpha 0 (its output alpha is the mask's, blended over the picture): then its draw is
+  // limited to the rows where the mask shows. Here: not known.
+  virtual bool MainDrawsOnlyWhereTheMaskShows() const { return false; }
   virtual std::unique_ptr<DS_FX_Constructor> Clone() const = 0;
 
   // Record ---------------------------------------------------------------------------
@@ -101,4 +107,10 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   GuidKey maskKey;
   ComPtr<IDirect3DTexture9> mask;
   EffectRef effect;
+
+ private:
+  // The rows where the mask shows (VisibleRowSpan), found once for the mask they are of.
+  const TextureRowSpan* MaskRows();
+  ComPtr<IDirect3DTexture9> maskRowsOf_;
+  std::optional<TextureRowSpan> maskRows_;
 };

@@ -11,11 +11,17 @@
 #include "slides/DS_2D_Light.h"
 #include "document/RecordHeader.h"
 
+namespace {
+
+FileKey ShippedEffect() { return FileKey{u"common_res.dll", 90}; }
+
+}  // namespace
+
 DS_WaterFX::DS_WaterFX() {
   speed.SetScale(0.02f, 0.0f);
   speed.SetRaw(50);
   scale.SetRaw(30);
-  effectFile.SetKeyRaw(FileKey{u"common_res.dll", 90});
+  effectFile.SetKeyRaw(ShippedEffect());
   bumpMap.SetKeyRaw(FileKey{u"common_res.dll", 89});
   AttachObservers();
 }
@@ -98,6 +104,10 @@ void DS_WaterFX::Apply(DS_2D_Light& renderer) {
   e->SetFloatArray("Vhalf", halfway, 3);
   e->SetFloatArray("Color", colour, 3);
   ApplyCommon(renderer);
+}
+
+bool DS_WaterFX::MainDrawsOnlyWhereTheMaskShows() const {
+  return effectFile.GetKey() == ShippedEffect();
 }
 
 std::unique_ptr<DS_FX_Constructor> DS_WaterFX::Clone() const { return std::make_unique<DS_WaterFX>(*this); }

@@ -33,6 +33,9 @@ class DS_WaterFX : public DS_FX_Constructor {
   // "Vhalf", "Color", then the common parameters and the draw. Nothing without an effect.
   void Apply(DS_2D_Light& renderer) override;
   std::unique_ptr<DS_FX_Constructor> Clone() const override;
+  // The shipped water effect's "Main" takes the mask's alpha as its own and blends over
+  // the picture (another linked effect file may not).
+  bool MainDrawsOnlyWhereTheMaskShows() const override;
 
   // direction = the x axis turned by the angle: (cos a, sin a).
   void UpdateDirections();

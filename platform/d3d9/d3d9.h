@@ -132,6 +132,12 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) = 0;
   virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
   virtual HRESULT GetViewport(D3DVIEWPORT9* viewport) = 0;
+  // The scissor rectangle in render-target pixels (row 0 at the top, right and bottom
+  // exclusive); it limits drawing and Clear while D3DRS_SCISSORTESTENABLE is TRUE. It
+  // cannot reach past the render target; SetRenderTarget and Reset make it the whole
+  // target.
+  virtual HRESULT SetScissorRect(const RECT* rect) = 0;
+  virtual HRESULT GetScissorRect(RECT* rect) = 0;
   virtual HRESULT SetMaterial(const D3DMATERIAL9* material) = 0;
   virtual HRESULT GetMaterial(D3DMATERIAL9* material) = 0;
   virtual HRESULT SetLight(DWORD index, const D3DLIGHT9* light) = 0;

@@ -1,5 +1,5 @@
 // The device's state table: every render, texture-stage and sampler state, transform,
-// material, light, binding and the viewport, with Direct3D's documented defaults.
+// material, light, binding, the viewport and the scissor rectangle, with Direct3D's documented defaults.
 #pragma once
 
 #include <array>
@@ -27,6 +27,7 @@ struct DeviceState {
   std::array<D3DLIGHT9, kLights> light{};
   std::array<BOOL, kLights> lightEnabled{};
   D3DVIEWPORT9 viewport{};
+  RECT scissor{};  // render-target pixels, row 0 at the top; the whole target by default
   DWORD fvf = 0;
 
   // Direct3D's defaults; `autoDepth` decides ZENABLE.

@@ -67,6 +67,8 @@ GlDevice::~GlDevice() {
 void GlDevice::ResetStateTable() {
   state_.SetDefaults(static_cast<bool>(autoDepth_));
   state_.viewport = {0, 0, params_.BackBufferWidth, params_.BackBufferHeight, 0.0f, 1.0f};
+  state_.scissor = {0, 0, static_cast<LONG>(params_.BackBufferWidth),
+                    static_cast<LONG>(params_.BackBufferHeight)};
   renderTarget_ = ComPtr<IDirect3DSurface9>::Share(backBuffer_);
   depth_ = ComPtr<IDirect3DSurface9>::Share(autoDepth_.Get());
   for (auto& t : textures_) t.Reset();

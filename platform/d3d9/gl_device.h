@@ -109,6 +109,8 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
   HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
   HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+  HRESULT SetScissorRect(const RECT* rect) override;
+  HRESULT GetScissorRect(RECT* rect) override;
   HRESULT SetMaterial(const D3DMATERIAL9* material) override;
   HRESULT GetMaterial(D3DMATERIAL9* material) override;
   HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override;
@@ -204,7 +206,12 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   // which the window's own framebuffer cannot do with our depth surface. `object`: binds
   // the device's framebuffer object even for a back buffer drawn in the window (for
   // clearing its depth surface).
-  bool BindTarget(bool depthTest = false, bool object = false);
+  // `clearing`: binding for a clear, which leaves a depth surface still without storage
+  // out (it remembers the clear instead); a draw makes that storage first.
+  bool BindTarget(bool depthTest = false, bool object = false, bool clearing = false);
+  // The depth surface that serves the current render target (null when there is none or
+  // it is smaller than the target).
+  GlSurface* ServingDepth(GlSurface* target) const;
   // Records the row order of the target just bound (the window's rows run bottom-up, our
   // textures' top-down as in Direct3D) and sets GL's clip origin to match; viewport and
   // scissor rows come from TargetRow, sprites' origin from targetInWindow_.
@@ -300,6 +307,8 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
     GLenum srcRGB = 0, dstRGB = 0, srcA = 0, dstA = 0, eqRGB = 0, eqA = 0, depthFunc = 0;
     DWORD colorMask = ~0u;
     D3DVIEWPORT9 viewport{~0u, ~0u, ~0u, ~0u, -1.f, -1.f};
+    int scissorTest = -1;
+    RECT scissor{-1, -1, -1, -1};
   } applied_;
   bool layoutDirty_ = true;
   // The index range last checked against its vertex buffer.

@@ -275,6 +275,21 @@ void GlDevice::ApplyFixedState(bool sourceOpaque) {
     applied_.viewport = vp;
     calls += 2;
   }
+  const int scissorTest = rs[D3DRS_SCISSORTESTENABLE] ? 1 : 0;
+  if (applied_.scissorTest != scissorTest) {
+    scissorTest ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+    applied_.scissorTest = scissorTest;
+    ++calls;
+  }
+  // The rectangle's rows count from the top of the target; GL's window rows from its
+  // bottom in the window (TargetRow).
+  const RECT& sc = state_.scissor;
+  if (scissorTest && std::memcmp(&applied_.scissor, &sc, sizeof sc) != 0) {
+    glScissor(sc.left, TargetRow(sc.top, sc.bottom - sc.top), sc.right - sc.left,
+              sc.bottom - sc.top);
+    applied_.scissor = sc;
+    ++calls;
+  }
 }
 
 void GlDevice::ApplyVertexLayout(GLuint buffer, UINT offset, UINT stride) {

@@ -111,6 +111,9 @@ void GlDevice::MoveBackBufferToTexture() {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, readFbo_);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                          backBufferTexture_->name(), 0);
+  // The whole picture moves, whatever scissor a draw in progress set.
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  if (scissor) glDisable(GL_SCISSOR_TEST);
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   if (windowCleared_ && dw == w && dh == h) {
@@ -122,12 +125,12 @@ void GlDevice::MoveBackBufferToTexture() {
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       applied_.colorMask = 0xF;
     }
-    glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);
   } else {
     // The window's rows run bottom-up, the texture's top-down.
     glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
+  if (scissor) glEnable(GL_SCISSOR_TEST);
   windowCleared_.reset();
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));

@@ -56,6 +56,7 @@ constexpr RenderStateRow kRenderStateTable[] = {
     {D3DRS_BLENDFACTOR, kFixed},
     {D3DRS_CULLMODE, kFixed},
     {D3DRS_COLORWRITEENABLE, kFixed},
+    {D3DRS_SCISSORTESTENABLE, kFixed},
     {D3DRS_LIGHTING, kKey},
     {D3DRS_SPECULARENABLE, kKey},
     {D3DRS_LOCALVIEWER, kKey},
@@ -138,6 +139,25 @@ HRESULT GlDevice::SetViewport(const D3DVIEWPORT9* viewport) {
 HRESULT GlDevice::GetViewport(D3DVIEWPORT9* viewport) {
   if (!viewport) return D3DERR_INVALIDCALL;
   *viewport = state_.viewport;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::SetScissorRect(const RECT* rect) {
+  if (!rect || rect->left < 0 || rect->top < 0 || rect->right < rect->left ||
+      rect->bottom < rect->top)
+    return D3DERR_INVALIDCALL;
+  // No larger than the render target.
+  GlSurface* rt = AsGlSurface(renderTarget_.Get());
+  if (rt && (rect->right > static_cast<LONG>(rt->width()) ||
+             rect->bottom > static_cast<LONG>(rt->height())))
+    return D3DERR_INVALIDCALL;
+  state_.scissor = *rect;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetScissorRect(RECT* rect) {
+  if (!rect) return D3DERR_INVALIDCALL;
+  *rect = state_.scissor;
   return D3D_OK;
 }
 
@@ -369,6 +389,7 @@ void GlDevice::RestoreState(const SavedDeviceState& s) {
   state_.light = s.state.light;
   state_.lightEnabled = s.state.lightEnabled;
   state_.viewport = s.state.viewport;
+  state_.scissor = s.state.scissor;
   SetFVF(s.state.fvf);
   SetStreamSource(0, s.stream.Get(), s.streamOffset, s.streamStride);
   SetIndices(s.indices.Get());

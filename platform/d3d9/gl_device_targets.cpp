@@ -16,7 +16,9 @@ HRESULT GlDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
   if (!s || !s->texture() || !(s->texture()->usage() & D3DUSAGE_RENDERTARGET))
     return D3DERR_INVALIDCALL;
   renderTarget_ = ComPtr<IDirect3DSurface9>::Share(surface);
+  // As the viewport, the scissor rectangle becomes the whole new target.
   state_.viewport = {0, 0, s->width(), s->height(), 0.0f, 1.0f};
+  state_.scissor = {0, 0, static_cast<LONG>(s->width()), static_cast<LONG>(s->height())};
   ++uniformVersion_;
   return D3D_OK;
 }
@@ -48,7 +50,15 @@ HRESULT GlDevice::GetDepthStencilSurface(IDirect3DSurface9** surface) {
   return D3D_OK;
 }
 
-bool GlDevice::BindTarget(bool depthTest, bool object) {
+GlSurface* GlDevice::ServingDepth(GlSurface* target) const {
+  GlSurface* ds = AsGlSurface(depth_.Get());
+  // A depth buffer smaller than the target cannot serve it: draw without depth then.
+  if (!target || !ds || ds->width() < target->width() || ds->height() < target->height())
+    return nullptr;
+  return ds;
+}
+
+bool GlDevice::BindTarget(bool depthTest, bool object, bool clearing) {
   if (lastDevice_ != this) {
     applied_ = Applied{};
     samplerDirty_.fill(true);
@@ -58,10 +68,19 @@ bool GlDevice::BindTarget(bool depthTest, bool object) {
   }
   GlSurface* rt = AsGlSurface(renderTarget_.Get());
   if (!rt || !rt->texture()) return false;
-  GlSurface* ds = AsGlSurface(depth_.Get());
-  // A depth buffer smaller than the target cannot serve it: draw without depth then.
-  GLuint depthName = (ds && ds->width() >= rt->width() && ds->height() >= rt->height())
-                         ? ds->renderbuffer() : 0;
+  GlSurface* ds = ServingDepth(rt);
+  // The depth surface's storage is made for the first draw in a framebuffer object with
+  // it (or depth-tested on the back buffer), so that every such draw sees the framebuffer
+  // it would have seen had the storage been there from the start.
+  const bool inWindow = rt == backBuffer_ && home_ == BackBufferHome::kWindow;
+  if (ds && !ds->HasStorage()) {
+    if (!clearing && (!inWindow || depthTest || object)) {
+      ds->MakeStorage();  // changes the framebuffer binding
+      applied_.valid = false;
+    }
+    if (!ds->HasStorage()) ds = nullptr;
+  }
+  GLuint depthName = ds ? ds->renderbuffer() : 0;
   if (rt == backBuffer_ && home_ == BackBufferHome::kWindow) {
     if (depthTest && depthName) MoveBackBufferToTexture();
     if (home_ == BackBufferHome::kWindow && !object) {
@@ -112,8 +131,9 @@ void GlDevice::SetTargetRows(bool window, UINT height) {
   if (targetInWindow_ == window && targetHeight_ == height) return;
   targetInWindow_ = window;
   targetHeight_ = height;
-  // The viewport's row follows the row order.
+  // The viewport's and the scissor's rows follow the row order.
   applied_.viewport = Applied{}.viewport;
+  applied_.scissor = Applied{}.scissor;
 }
 
 std::vector<DWORD> GlDevice::ReadPixels(IDirect3DSurface9* surface, UINT* width, UINT* height) {
@@ -169,7 +189,38 @@ HRESULT GlDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3D
 
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                         DWORD stencil) {
-  if (!BindTarget()) return D3DERR_INVALIDCALL;
+  if (!BindTarget(false, false, true)) return D3DERR_INVALIDCALL;
+  // Clear reaches the viewport's pixels, and of those only the scissor rectangle's while
+  // the scissor test is on.
+  const D3DVIEWPORT9& vp = state_.viewport;
+  LONG vx0 = static_cast<LONG>(vp.X), vy0 = static_cast<LONG>(vp.Y);
+  LONG vx1 = vx0 + static_cast<LONG>(vp.Width), vy1 = vy0 + static_cast<LONG>(vp.Height);
+  if (state_.render[D3DRS_SCISSORTESTENABLE]) {
+    const RECT& sc = state_.scissor;
+    vx0 = std::max(vx0, sc.left); vy0 = std::max(vy0, sc.top);
+    vx1 = std::min(vx1, sc.right); vy1 = std::min(vy1, sc.bottom);
+  }
+  if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
+    GlSurface* rt = AsGlSurface(renderTarget_.Get());
+    GlSurface* ds = ServingDepth(rt);
+    if (ds && !ds->HasStorage()) {
+      // A depth surface still without storage only remembers a clear of all of it.
+      const LONG dw = static_cast<LONG>(ds->width()), dh = static_cast<LONG>(ds->height());
+      const bool whole = (!count || !rects) && vx0 <= 0 && vy0 <= 0 && vx1 >= dw &&
+                         vy1 >= dh && rt->width() >= ds->width() && rt->height() >= ds->height();
+      if (whole) {
+        const DWORD s = stencil;
+        ds->ClearLater(flags & D3DCLEAR_ZBUFFER ? &z : nullptr,
+                       flags & D3DCLEAR_STENCIL ? &s : nullptr);
+        flags &= ~static_cast<DWORD>(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+        if (!(flags & D3DCLEAR_TARGET)) return D3D_OK;
+      } else {
+        const bool made = ds->MakeStorage();  // changes the framebuffer binding
+        applied_.valid = false;
+        if (!made || !BindTarget()) return D3DERR_INVALIDCALL;
+      }
+    }
+  }
   // A back buffer drawn in the window keeps its depth surface in the framebuffer object.
   if (applied_.window && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
     if (flags & D3DCLEAR_TARGET) {
@@ -205,9 +256,6 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     mask |= GL_STENCIL_BUFFER_BIT;
   }
   if (!mask) return D3D_OK;
-  const D3DVIEWPORT9& vp = state_.viewport;
-  const LONG vx0 = static_cast<LONG>(vp.X), vy0 = static_cast<LONG>(vp.Y);
-  const LONG vx1 = vx0 + static_cast<LONG>(vp.Width), vy1 = vy0 + static_cast<LONG>(vp.Height);
   glEnable(GL_SCISSOR_TEST);
   auto clearRect = [&](LONG x0, LONG y0, LONG x1, LONG y1) {
     x0 = std::max(x0, vx0); y0 = std::max(y0, vy0);
@@ -230,6 +278,9 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     }
   }
   glDisable(GL_SCISSOR_TEST);
+  // The draws' scissor state is given to GL again.
+  applied_.scissorTest = 0;
+  applied_.scissor = Applied{}.scissor;
   return D3D_OK;
 }
 

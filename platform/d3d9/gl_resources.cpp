@@ -53,13 +53,77 @@ GlSurface::GlSurface(std::shared_ptr<DeviceLink> link, UINT width, UINT height, 
     : link_(std::move(link)), width_(width), height_(height), format_(format) {
   link_->runtime->MakeCurrentAny();
   glGenRenderbuffers(1, &renderbuffer_);
+  // Naming it makes it a renderbuffer object; its storage comes with MakeStorage.
   glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
-                        static_cast<GLsizei>(height));
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   ++link_->liveSurfaces;
   charge_ = std::make_unique<MemoryCharge>(&link_->memory, MemoryKind::kDepthSurface);
-  charge_->SetGl(int64_t{4} * width * height);
+}
+
+bool GlSurface::MakeStorage() {
+  if (stored_ || !renderbuffer_) return stored_;
+  link_->runtime->MakeCurrentAny();
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width_),
+                        static_cast<GLsizei>(height_));
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  if (glGetError() != GL_NO_ERROR) {
+    sw::Log(sw::LogLevel::kError, "Direct3D: depth surface %ux%u could not be made", width_, height_);
+    return false;
+  }
+  stored_ = true;
+  charge_->SetGl(int64_t{4} * width_ * height_);
+  if (!clearDepth_ && !clearStencil_) return true;
+  // The remembered clears, through a framebuffer of the depth surface alone.
+  GLint draw = 0, read = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            renderbuffer_);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  GLboolean depthMask = GL_TRUE;
+  GLint stencilMask = 0xFF;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+  glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+  glDisable(GL_SCISSOR_TEST);
+  GLbitfield mask = 0;
+  if (clearDepth_) {
+    glClearDepth(clearZ_);
+    glDepthMask(GL_TRUE);
+    mask |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (clearStencil_) {
+    glClearStencil(clearS_);
+    glStencilMask(0xFF);
+    mask |= GL_STENCIL_BUFFER_BIT;
+  }
+  glClear(mask);
+  glDepthMask(depthMask);
+  glStencilMask(static_cast<GLuint>(stencilMask));
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  glDeleteFramebuffers(1, &fbo);
+  clearDepth_ = clearStencil_ = false;
+  return true;
+}
+
+void GlSurface::ClearLater(const float* z, const DWORD* stencil) {
+  if (z) {
+    clearDepth_ = true;
+    clearZ_ = std::clamp(*z, 0.0f, 1.0f);
+  }
+  if (stencil) {
+    clearStencil_ = true;
+    clearS_ = static_cast<GLint>(*stencil & 0xFF);
+  }
 }
 
 GlSurface::~GlSurface() {

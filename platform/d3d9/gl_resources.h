@@ -73,7 +73,9 @@ class GlSurface final : public IDirect3DSurface9 {
  public:
   // A level of `texture`.
   GlSurface(GlTexture* texture, UINT level);
-  // A depth surface with its own renderbuffer and reference count.
+  // A depth surface with its own renderbuffer and reference count. Its storage is made
+  // when a framebuffer first needs it (MakeStorage); until then a clear of the whole
+  // surface is only remembered (ClearLater) and done when the storage is made.
   GlSurface(std::shared_ptr<DeviceLink> link, UINT width, UINT height, D3DFORMAT format);
   ~GlSurface() override;
 
@@ -93,6 +95,14 @@ class GlSurface final : public IDirect3DSurface9 {
   GlTexture* texture() const { return texture_; }
   UINT level() const { return level_; }
   GLuint renderbuffer() const { return renderbuffer_; }
+  // Depth surfaces: whether the renderbuffer has its storage yet.
+  bool HasStorage() const { return stored_; }
+  // Makes the renderbuffer's storage, cleared as the clears remembered until now left it
+  // (what was never cleared starts as GL's new storage does). GL's bindings and masks are
+  // as they were afterwards. False when GL has no room.
+  bool MakeStorage();
+  // Remembers a clear of the whole surface's depth (z) and/or stencil, for later.
+  void ClearLater(const float* z, const DWORD* stencil);
   UINT width() const { return width_; }
   UINT height() const { return height_; }
   D3DFORMAT format() const { return format_; }
@@ -103,6 +113,11 @@ class GlSurface final : public IDirect3DSurface9 {
   std::shared_ptr<DeviceLink> link_;  // depth surfaces only
   std::atomic<ULONG> refs_{1};
   GLuint renderbuffer_ = 0;
+  bool stored_ = false;
+  // The clears of the whole surface remembered while it has no storage.
+  bool clearDepth_ = false, clearStencil_ = false;
+  float clearZ_ = 0.0f;
+  GLint clearS_ = 0;
   UINT width_ = 0, height_ = 0;
   D3DFORMAT format_ = D3DFMT_UNKNOWN;
   std::unique_ptr<MemoryCharge> charge_;  // depth surfaces only

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 
 namespace sw::image {
 
@@ -131,43 +134,111 @@ struct Tap {
 };
 
 // For each of dn output samples, the source samples of a tent filter that widens with
-// the reduction, and their normalised weights; edges repeat the outermost sample.
-std::vector<std::vector<Tap>> Taps(UINT sn, UINT dn) {
-  std::vector<std::vector<Tap>> taps(dn);
+// the reduction, and their normalised weights; edges repeat the outermost sample. The
+// taps of output d are taps[first[d]] up to taps[first[d + 1]].
+struct TapTable {
+  std::vector<UINT> first;
+  std::vector<Tap> taps;
+};
+
+TapTable Taps(UINT sn, UINT dn) {
+  TapTable table;
+  table.first.reserve(size_t{dn} + 1);
   const float scale = float(sn) / float(dn);
   const float support = std::max(1.0f, scale);
   for (UINT d = 0; d < dn; ++d) {
+    table.first.push_back(static_cast<UINT>(table.taps.size()));
     float centre = (float(d) + 0.5f) * scale - 0.5f;
     int lo = int(std::floor(centre - support)), hi = int(std::ceil(centre + support));
     float total = 0;
     for (int s = lo; s <= hi; ++s) {
       float w = 1.0f - std::fabs(float(s) - centre) / support;
       if (w <= 0) continue;
-      taps[d].push_back({UINT(std::clamp(s, 0, int(sn) - 1)), w});
+      table.taps.push_back({UINT(std::clamp(s, 0, int(sn) - 1)), w});
       total += w;
     }
-    for (Tap& t : taps[d]) t.weight /= total;
+    for (size_t i = table.first.back(); i < table.taps.size(); ++i) table.taps[i].weight /= total;
   }
-  return taps;
+  table.first.push_back(static_cast<UINT>(table.taps.size()));
+  return table;
 }
 
-void Accumulate(Rgba& acc, const Rgba& s, float w) {
-  acc.r += s.r * w;
-  acc.g += s.g * w;
-  acc.b += s.b * w;
-  acc.a += s.a * w;
+// The taps of every output as many as the most any has, in a plain array of `count` per
+// output: the added ones weigh nothing and name the output's last sample, so the sums
+// stay what they were (adding zero changes no sum of finite samples).
+struct EvenTaps {
+  UINT count = 0;
+  std::vector<Tap> taps;
+};
+
+EvenTaps Evened(const TapTable& table) {
+  EvenTaps even;
+  const size_t n = table.first.size() - 1;
+  for (size_t d = 0; d < n; ++d) even.count = std::max(even.count, table.first[d + 1] - table.first[d]);
+  even.taps.reserve(n * even.count);
+  for (size_t d = 0; d < n; ++d) {
+    const UINT from = table.first[d], to = table.first[d + 1];
+    for (UINT i = from; i < to; ++i) even.taps.push_back(table.taps[i]);
+    const UINT last = to > from ? table.taps[to - 1].index : 0;
+    for (UINT i = to - from; i < even.count; ++i) even.taps.push_back({last, 0.0f});
+  }
+  return even;
 }
 
-// Scales row by row: each source row is filtered horizontally as it is read, and each
-// output row is filtered vertically from those and handed to `emit`. A horizontally
-// scaled row is made when the first output row needs it and let go after the last one
-// that does, so only the few rows under the vertical filter are held at a time.
+// The four channels of an Rgba worked on at once: each lane does the arithmetic of the
+// channel alone, in the same order, so the sums are those of one channel at a time.
+typedef float Lanes __attribute__((vector_size(16)));
+static_assert(sizeof(Rgba) == sizeof(Lanes));
+
+[[gnu::always_inline]] inline Lanes LoadLanes(const Rgba& c) {
+  Lanes v;
+  std::memcpy(&v, &c, sizeof v);
+  return v;
+}
+[[gnu::always_inline]] inline void StoreLanes(Rgba& c, Lanes v) { std::memcpy(static_cast<void*>(&c), &v, sizeof v); }
+
+// The weighted sum, tap after tap from zero, of the samples the taps name.
+template <class Sample>
+[[gnu::always_inline]] inline Lanes Filter(const Tap* tap, const Tap* end, Sample sample) {
+  Lanes acc = {0, 0, 0, 0};
+  for (; tap != end; ++tap) acc += sample(tap->index) * tap->weight;
+  return acc;
+}
+template <UINT N, class Sample>
+[[gnu::always_inline]] inline Lanes FilterN(const Tap* tap, Sample sample) {
+  Lanes acc = {0, 0, 0, 0};
+  for (UINT i = 0; i < N; ++i) acc += sample(tap[i].index) * tap[i].weight;
+  return acc;
+}
+
+// out[x] for x < dw: the filter of the `count` taps from taps[x * stride] over sample(x, i).
+template <class Sample>
+void FilterRow(UINT count, UINT stride, const Tap* taps, UINT dw, Rgba* out, Sample sample) {
+  auto each = [&](auto n) {
+    for (UINT x = 0; x < dw; ++x)
+      StoreLanes(out[x], FilterN<decltype(n)::value>(taps + size_t{x} * stride,
+                                                     [&](UINT i) { return sample(x, i); }));
+  };
+  switch (count) {
+    case 1: return each(std::integral_constant<UINT, 1>{});
+    case 2: return each(std::integral_constant<UINT, 2>{});
+    case 3: return each(std::integral_constant<UINT, 3>{});
+    case 4: return each(std::integral_constant<UINT, 4>{});
+    default:
+      for (UINT x = 0; x < dw; ++x) {
+        const Tap* first = taps + size_t{x} * stride;
+        StoreLanes(out[x], Filter(first, first + count, [&](UINT i) { return sample(x, i); }));
+      }
+  }
+}
+
+// Output rows y0 up to y1 of ScaleRows.
 template <class ReadRow, class EmitRow>
-void ScaleRows(UINT sw, UINT sh, UINT dw, UINT dh, ReadRow read, EmitRow emit) {
-  const auto tx = Taps(sw, dw), ty = Taps(sh, dh);
+void ScaleBand(const EvenTaps& xeven, const TapTable& ty, UINT sw, UINT sh, UINT dw, UINT y0, UINT y1,
+               ReadRow& read, EmitRow& emit) {
   std::vector<UINT> lastUse(sh, 0);
-  for (UINT y = 0; y < dh; ++y)
-    for (const Tap& t : ty[y]) lastUse[t.index] = y;
+  for (UINT y = y0; y < y1; ++y)
+    for (UINT i = ty.first[y]; i < ty.first[y + 1]; ++i) lastUse[ty.taps[i].index] = y;
   std::vector<std::vector<Rgba>> wide(sh);
   std::vector<std::vector<Rgba>> spare;  // rows let go, reused for later ones
   std::vector<Rgba> row(sw), out(dw);
@@ -177,26 +248,69 @@ void ScaleRows(UINT sw, UINT sh, UINT dw, UINT dh, ReadRow read, EmitRow emit) {
       if (!spare.empty()) {
         dst = std::move(spare.back());
         spare.pop_back();
-        std::fill(dst.begin(), dst.end(), Rgba{});
       } else {
-        dst.assign(dw, Rgba{});
+        dst.resize(dw);
       }
       read(sy, row.data());
-      for (UINT x = 0; x < dw; ++x)
-        for (const Tap& t : tx[x]) Accumulate(dst[x], row[t.index], t.weight);
+      const Rgba* in = row.data();
+      FilterRow(xeven.count, xeven.count, xeven.taps.data(), dw, dst.data(),
+                [in](UINT, UINT i) { return LoadLanes(in[i]); });
     }
     return dst.data();
   };
-  for (UINT y = 0; y < dh; ++y) {
-    std::fill(out.begin(), out.end(), Rgba{});
-    for (const Tap& t : ty[y]) {
-      const Rgba* src = scaled(t.index);
-      for (UINT x = 0; x < dw; ++x) Accumulate(out[x], src[x], t.weight);
+  constexpr UINT kMostRows = 8;  // vertical taps held in place; more are rare (large reductions)
+  for (UINT y = y0; y < y1; ++y) {
+    const Tap* first = ty.taps.data() + ty.first[y];
+    const Tap* last = ty.taps.data() + ty.first[y + 1];
+    const UINT n = static_cast<UINT>(last - first);
+    if (n <= kMostRows) {
+      const Rgba* rows[kMostRows];
+      Tap taps[kMostRows];
+      for (UINT i = 0; i < n; ++i) {
+        rows[i] = scaled(first[i].index);
+        taps[i] = {i, first[i].weight};
+      }
+      // The same taps for every x, taps[i] naming rows[i]: a stride of 0.
+      FilterRow(n, 0, taps, dw, out.data(), [&rows](UINT x, UINT i) { return LoadLanes(rows[i][x]); });
+    } else {
+      std::fill(out.begin(), out.end(), Rgba{});
+      for (const Tap* t = first; t != last; ++t) {
+        const Rgba* src = scaled(t->index);
+        for (UINT x = 0; x < dw; ++x) StoreLanes(out[x], LoadLanes(out[x]) + LoadLanes(src[x]) * t->weight);
+      }
     }
     emit(y, out.data());
-    for (const Tap& t : ty[y])
-      if (lastUse[t.index] == y && !wide[t.index].empty()) spare.push_back(std::move(wide[t.index]));
+    for (const Tap* t = first; t != last; ++t)
+      if (lastUse[t->index] == y && !wide[t->index].empty()) spare.push_back(std::move(wide[t->index]));
   }
+}
+
+// Scales row by row: each source row is filtered horizontally as it is read, and each
+// output row is filtered vertically from those and handed to `emit`. A horizontally
+// scaled row is made when the first output row needs it and let go after the last one
+// that does, so only the few rows under the vertical filter are held at a time.
+//
+// Large pictures are scaled in two bands of output rows at once, the second on a thread of
+// its own: each output row is worked out as it would be alone, so the bytes are the same.
+template <class ReadRow, class EmitRow>
+void ScaleRows(UINT sw, UINT sh, UINT dw, UINT dh, ReadRow read, EmitRow emit) {
+  const TapTable tx = Taps(sw, dw), ty = Taps(sh, dh);
+  const EvenTaps xeven = Evened(tx);
+  constexpr size_t kBandedFrom = size_t{1} << 20;  // output pixels
+  if (size_t{dw} * dh >= kBandedFrom && dh >= 2) {
+    const UINT half = dh / 2;
+    std::thread band;
+    try {
+      band = std::thread([&] { ScaleBand(xeven, ty, sw, sh, dw, half, dh, read, emit); });
+    } catch (const std::system_error&) {
+      // No thread: the second band after the first.
+    }
+    ScaleBand(xeven, ty, sw, sh, dw, 0, half, read, emit);
+    if (band.joinable()) band.join();
+    else ScaleBand(xeven, ty, sw, sh, dw, half, dh, read, emit);
+    return;
+  }
+  ScaleBand(xeven, ty, sw, sh, dw, 0, dh, read, emit);
 }
 
 // Scales and converts src into dst through readPixel and writePixel.
@@ -222,6 +336,61 @@ struct ReadAs {
 template <PixelFormat F>
 struct WriteAs {
   void operator()(const Rgba& c, BYTE* p) const { Write(F, c, p); }
+};
+
+// Unit(v, 255) of every byte, looked up.
+struct ByteUnits {
+  float of[256];
+  ByteUnits() {
+    for (DWORD v = 0; v < 256; ++v) of[v] = Unit(v, 255);
+  }
+};
+const ByteUnits& Units() {
+  static const ByteUnits units;
+  return units;
+}
+
+// The 8-bit formats with red, green and blue in bytes 2, 1 and 0: the same values as
+// Read and Write, the four channels at once.
+template <>
+struct ReadAs<PixelFormat::A8R8G8B8> {
+  const float* unit = Units().of;
+  Rgba operator()(const BYTE* p) const { return {unit[p[2]], unit[p[1]], unit[p[0]], unit[p[3]]}; }
+};
+template <>
+struct ReadAs<PixelFormat::X8R8G8B8> {
+  const float* unit = Units().of;
+  Rgba operator()(const BYTE* p) const { return {unit[p[2]], unit[p[1]], unit[p[0]], 1}; }
+};
+
+typedef int IntLanes __attribute__((vector_size(16)));
+
+// Quantise(channel, 255) of each lane.
+[[gnu::always_inline]] inline IntLanes QuantiseBytes(Lanes v) {
+  const Lanes zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+  v = v < zero ? zero : v;
+  v = one < v ? one : v;
+  return __builtin_convertvector(v * 255.0f + 0.5f, IntLanes);
+}
+
+typedef BYTE ByteLanes __attribute__((vector_size(4)));
+
+// Blue, green, red and alpha (or 0xFF) in bytes 0 to 3.
+template <bool kAlpha>
+[[gnu::always_inline]] inline void WriteBgra(const Rgba& c, BYTE* p) {
+  IntLanes q = QuantiseBytes(LoadLanes(c));
+  if (!kAlpha) q[3] = 0xFF;
+  const ByteLanes bytes = __builtin_convertvector(__builtin_shufflevector(q, q, 2, 1, 0, 3), ByteLanes);
+  std::memcpy(p, &bytes, sizeof bytes);
+}
+
+template <>
+struct WriteAs<PixelFormat::A8R8G8B8> {
+  void operator()(const Rgba& c, BYTE* p) const { WriteBgra<true>(c, p); }
+};
+template <>
+struct WriteAs<PixelFormat::X8R8G8B8> {
+  void operator()(const Rgba& c, BYTE* p) const { WriteBgra<false>(c, p); }
 };
 
 // The picture formats of decoded files and of the textures made from them get the

@@ -34,6 +34,8 @@ class StubDevice : public ComObject<IDirect3DDevice9> {
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX*) override { return E_NOTIMPL; }
   HRESULT SetViewport(const D3DVIEWPORT9*) override { return E_NOTIMPL; }
   HRESULT GetViewport(D3DVIEWPORT9*) override { return E_NOTIMPL; }
+  HRESULT SetScissorRect(const RECT*) override { return E_NOTIMPL; }
+  HRESULT GetScissorRect(RECT*) override { return E_NOTIMPL; }
   HRESULT SetMaterial(const D3DMATERIAL9*) override { return E_NOTIMPL; }
   HRESULT GetMaterial(D3DMATERIAL9*) override { return E_NOTIMPL; }
   HRESULT SetLight(DWORD, const D3DLIGHT9*) override { return E_NOTIMPL; }

@@ -214,6 +214,41 @@ TEST_F(ManagerRecord, ASavedRecordReadsBackTheSamePicturesFilesAndMasks) {
   EXPECT_EQ(LevelDesc(m.guidTextures.at(mask).Get()).Height, 2u);
 }
 
+TEST_F(ManagerRecord, AFileReadWithTheDocumentIsHeldOnceAndSavedWithItsBytes) {
+  ReadBack doc(Document(2));
+  ASSERT_TRUE(first_->ReadFields(doc.stream, 2));
+  const DocResMaps& m = first_->maps();
+  const Bytes riff{'R', 'I', 'F', 'F'};
+  auto heldOnce = [&] {
+    EXPECT_EQ(m.allRecords.at(kSound)[0].data, riff);
+    EXPECT_EQ(m.persistedFiles.at(kSound)[0].name, u"drop.wav");
+    EXPECT_TRUE(m.persistedFiles.at(kSound)[0].data.empty());
+    // A file under a picture's key keeps its own bytes.
+    EXPECT_EQ(m.persistedFiles.at(kAnimated)[0].data, (Bytes{1}));
+  };
+  heldOnce();
+  EXPECT_TRUE(first_->RegisterImageForSave(DS_ImageFileLink(DS_FileLink3(kAnimated))));
+  EXPECT_TRUE(first_->RegisterImageForSave(DS_ImageFileLink(DS_FileLink3(kStill))));
+  DS_IOF_W lent;
+  first_->Write(lent);
+  heldOnce();
+  // The same file as when the sound's records are registered again, with a copy of the bytes.
+  first_->RegisterFileForSave(kSound);
+  EXPECT_EQ(m.persistedFiles.at(kSound)[0].data, riff);
+  DS_IOF_W copied;
+  first_->Write(copied);
+  const Bytes saved = lent.TakeBytes();
+  EXPECT_EQ(saved, copied.TakeBytes());
+  ReadBack back(saved);
+  std::u16string name;
+  std::int32_t version = 0;
+  back.stream.ReadString(name);
+  back.stream.ReadInt(version);
+  second_ = std::make_unique<DS_DocResManager>();
+  ASSERT_TRUE(second_->ReadFields(back.stream, version));
+  EXPECT_EQ(second_->maps().allRecords.at(kSound)[0].data, riff);
+}
+
 TEST_F(ManagerRecord, RegisteringLinksForSave) {
   ReadBack doc(Document(3));
   ASSERT_TRUE(first_->ReadFields(doc.stream, 3));

@@ -122,7 +122,8 @@ class ProbeLight : public DS_2D_Light {
   UINT GetImageWidth() override { return width; }
   UINT GetImageHeight() override { return height; }
   IDirect3DTexture9* const* GetSceneTexture() override { return &marker; }
-  void RenderVertexMeshFx(const DS_SimpleMesh<DX_V::PT>& mesh, ID3DXEffect* effect) override {
+  void RenderVertexMeshFx(const DS_SimpleMesh<DX_V::PT>& mesh, ID3DXEffect* effect,
+                          const TextureRowSpan* = nullptr) override {
     draws.push_back({&mesh, effect});
   }
 };

@@ -200,5 +200,70 @@ TEST_F(WaterPixels, MissingBumpPictureOrEffectDrawsCleanly) {
   }
 }
 
+// A light whose effect draws may leave out the rows offered as unchanged, or not.
+class RowsLight : public DS_2D_Light {
+ public:
+  bool ignoreRows = false;
+  int offered = 0;  // draws offered rows
+  void RenderVertexMeshFx(const DS_SimpleMesh<DX_V::PT>& mesh, ID3DXEffect* effect,
+                          const TextureRowSpan* rows) override {
+    if (rows) ++offered;
+    DS_2D_Light::RenderVertexMeshFx(mesh, effect, ignoreRows ? nullptr : rows);
+  }
+};
+
+TEST_F(WaterPixels, LimitedToTheRowsWhereTheMaskShowsTheWaterDrawsTheSamePixels) {
+  // A mask clear but for a band of rows of varying alpha, over stripes under ripples.
+  auto stripes = [](int x, int y) { return ((x / 3 + y / 4) % 2) ? 0xFFE0C0A0u : 0xFF203040u; };
+  const scene_test::Bytes tga = scene_test::Tga(32, 32, [](int x, int y) {
+    const double a = std::sin((x + 2 * y) * std::numbers::pi / 8.0);
+    const auto r = static_cast<std::uint32_t>(127.5 + 127.5 * a);
+    const auto g = static_cast<std::uint32_t>(127.5 - 127.5 * a);
+    return 0xFF000080u | (r << 16) | (g << 8);
+  });
+  struct Case {
+    const char* name;
+    bool camera;  // zoomed 1.5 times and panned
+    UINT bandTop, bandBottom;  // mask rows (of 16) that show
+  };
+  const Case cases[] = {
+      {"still picture", false, 6, 10},
+      {"zoomed and panned", true, 6, 10},
+      {"band on the bottom edge", true, 12, 16},
+      {"nothing shows", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<DWORD> frames[2];
+    for (int ignore = 0; ignore < 2; ++ignore) {
+      auto fx = FlatWater(60);
+      DocResource record(u"ripples.tga");
+      record.SetData(tga.size(), tga.data());
+      fx->bumpMap = manager_->AddImageResource(record);
+      IDirect3DTexture9* m = MakeTexture(16, 16, [&c](UINT x, UINT y) {
+        return y >= c.bandTop && y < c.bandBottom ? static_cast<DWORD>(40 + 13 * x) << 24 : 0x00FFFFFFu;
+      });
+      manager_->GuidTexture(fx->maskKey) = ComPtr<IDirect3DTexture9>(m);
+      auto* light = new RowsLight;
+      light->ignoreRows = ignore != 0;
+      MakeSlide(stripes, List(std::move(fx)), light);
+      if (c.camera) {
+        light->camera.enabled.SetRaw(1);
+        light->camera.zoom.SetRaw(150);
+        light->camera.state.SetRaw(1);
+        light->camera.fromX = light->camera.toX = 0.6f;
+        light->camera.fromY = light->camera.toY = -0.4f;
+        light->camera.endTime = 1e6f;
+      }
+      for (float t : {0.0f, 0.3f}) frames[ignore] = Frame(t);
+      EXPECT_EQ(light->offered, 2);
+    }
+    int differ = 0;
+    for (std::size_t i = 0; i < frames[0].size(); ++i) differ += frames[0][i] != frames[1][i];
+    EXPECT_EQ(differ, 0);
+    ASSERT_EQ(frames[0].size(), size_t{kW} * kH);
+  }
+}
+
 }  // namespace
 }  // namespace fxpixels

@@ -404,6 +404,67 @@ TEST_F(PixelTest, DepthTestKeepsTheNearerSurface) {
 namespace sw::d3d9::testing {
 namespace {
 
+TEST_F(PixelTest, DepthTestSeesTheClearsMadeBeforeTheFirstDepthTestedDraw) {
+  // Whole clears, then perhaps one of the top-left corner only; a red quad at z 0.3.
+  struct Case {
+    const char* name;
+    bool target;  // drawn into a render target with the device's depth surface
+    float wholeZ;
+    enum { kNone, kViewport, kScissor } corner;  // how the corner's depth is cleared to 0
+    DWORD middle, topLeft;
+  };
+  const Case cases[] = {
+      {"back buffer, far", false, 1.0f, Case::kNone, 0xFFFF0000, 0xFFFF0000},
+      {"back buffer, near", false, 0.2f, Case::kNone, 0xFF000000, 0xFF000000},
+      {"back buffer, near corner", false, 1.0f, Case::kViewport, 0xFFFF0000, 0xFF000000},
+      {"back buffer, near corner by the scissor", false, 1.0f, Case::kScissor, 0xFFFF0000, 0xFF000000},
+      {"target, near", true, 0.2f, Case::kNone, 0xFF000000, 0xFF000000},
+      {"target, near corner", true, 1.0f, Case::kViewport, 0xFFFF0000, 0xFF000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A reset gives a new depth surface, not used yet.
+    ASSERT_EQ(dev_->Reset(&pp_), D3D_OK);
+    dev_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    IDirect3DTexture9* tex = nullptr;
+    IDirect3DSurface9* target = nullptr;
+    if (c.target) {
+      MakeTarget(kW, kH, &tex, &target);
+      dev_->SetRenderTarget(0, target);
+    }
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, c.wholeZ, 0);
+    if (c.corner == Case::kViewport) {
+      const D3DVIEWPORT9 corner{0, 0, 8, 8, 0.0f, 1.0f}, all{0, 0, kW, kH, 0.0f, 1.0f};
+      dev_->SetViewport(&corner);
+      dev_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+      dev_->SetViewport(&all);
+    } else if (c.corner == Case::kScissor) {
+      const RECT corner{0, 0, 8, 8};
+      dev_->SetScissorRect(&corner);
+      dev_->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+      dev_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+      dev_->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+    }
+    dev_->SetRenderState(D3DRS_ZENABLE, TRUE);
+    const D3DCOLOR red = 0xFFFF0000;
+    std::vector<TlVertex> v = {{-0.5f, kH - 0.5f, 0.3f, 1, red, 0, 0}, {-0.5f, -0.5f, 0.3f, 1, red, 0, 0},
+                               {kW - 0.5f, kH - 0.5f, 0.3f, 1, red, 0, 0}, {kW - 0.5f, -0.5f, 0.3f, 1, red, 0, 0}};
+    ASSERT_EQ(DrawVertices(kTlFvf, v, D3DPT_TRIANGLESTRIP, 2), D3D_OK);
+    const std::vector<DWORD> px = Read(target);
+    ASSERT_EQ(px.size(), size_t{kW} * kH);
+    EXPECT_EQ(px[20 * kW + 30], c.middle);
+    EXPECT_EQ(px[2 * kW + 2], c.topLeft);
+    if (target) {
+      dev_->SetRenderTarget(0, nullptr);
+      target->Release();
+      tex->Release();
+    }
+  }
+}
+
 TEST_F(PixelTest, CompressedTexturesTakeBlocksRowByRow) {
   IDirect3DTexture9* tex = nullptr;
   if (FAILED(dev_->CreateTexture(8, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &tex, nullptr)))

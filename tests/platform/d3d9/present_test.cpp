@@ -203,6 +203,54 @@ const Scene kScenes[] = {
        u.dev->SetViewport(&all);
      },
      0, false},
+    {"scissored draws and clear",
+     [](Unit& u) {
+       const RECT r{5, 7, 41, 30};
+       u.dev->SetScissorRect(&r);
+       u.dev->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+       u.Quad(0, 0, kW, kH, 0xFFFF0000);
+       const D3DRECT band{0, 0, kW, 20};
+       u.dev->Clear(1, &band, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+       const RECT corner{30, 20, kW, kH};
+       u.dev->SetScissorRect(&corner);
+       u.Quad(20, 10, 60, 46, 0xFF0000FF);
+       u.dev->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+       u.Quad(0, 44, 8, kH, 0xFFFFFF00);
+       const RECT all{0, 0, kW, kH};
+       u.dev->SetScissorRect(&all);
+     },
+     0, false},
+    {"the picture moved to the texture while a scissor is on",
+     [](Unit& u) {
+       u.Quad(0, 0, kW, kH, 0xFF808000);
+       const RECT r{10, 10, 30, 20};
+       u.dev->SetScissorRect(&r);
+       u.dev->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+       u.Quad(0, 0, kW, kH, 0xFFFF0000);
+       // A depth-tested draw moves the window's whole picture into the texture.
+       u.dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+       u.Quad(0, 0, 20, 40, 0xFF00FFFF);
+       u.dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+       u.dev->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+       const RECT all{0, 0, kW, kH};
+       u.dev->SetScissorRect(&all);
+     },
+     1, true},
+    {"a scissored clear of the whole target, then the picture moved",
+     [](Unit& u) {
+       u.Quad(0, 0, kW, kH, 0xFF808000);
+       const RECT r{8, 6, 40, 30};
+       u.dev->SetScissorRect(&r);
+       u.dev->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+       u.dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0040FF, 1.0f, 0);
+       u.dev->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+       u.dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+       u.Quad(30, 20, 50, 40, 0xFF00FFFF);
+       u.dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+       const RECT all{0, 0, kW, kH};
+       u.dev->SetScissorRect(&all);
+     },
+     1, true},
     {"depth-tested draws",
      [](Unit& u) {
        u.dev->SetRenderState(D3DRS_ZENABLE, TRUE);
