@@ -133,6 +133,29 @@ bool QuadLeavesTargetUnchanged(IDirect3DDevice9* d, const ColourQuad& quad) {
   return transparent;
 }
 
+// Whether every corner of the quad is black (its alpha aside) and the target keeps no
+// alpha: source-alpha blending then adds nothing from the source (0 * alpha), so a source
+// factor of zero gives the same pixels and spares the rasteriser the source's colour. A
+// fade overlay is such a quad.
+bool BlackOverTargetWithoutAlpha(IDirect3DDevice9* d, const ColourQuad& quad) {
+  if (!quad.vertexBuffer || quad.vertexCount < 4) return false;
+  IDirect3DSurface9* target = nullptr;
+  if (FAILED(d->GetRenderTarget(0, &target)) || !target) return false;
+  D3DSURFACE_DESC desc{};
+  const HRESULT described = target->GetDesc(&desc);
+  target->Release();
+  if (FAILED(described)) return false;
+  if (desc.Format != D3DFMT_X8R8G8B8 && desc.Format != D3DFMT_R5G6B5 && desc.Format != D3DFMT_X1R5G5B5)
+    return false;
+  void* data = nullptr;
+  if (FAILED(quad.vertexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY)) || !data) return false;
+  bool black = true;
+  for (UINT i = 0; i < quad.vertexCount && black; ++i)
+    black = (static_cast<const DX_V::PRC*>(data)[i].colour & 0x00FFFFFF) == 0;
+  quad.vertexBuffer->Unlock();
+  return black;
+}
+
 DWORD FloatBits(float f) {
   DWORD bits;
   static_assert(sizeof bits == sizeof f);
@@ -289,7 +312,11 @@ void DS_2D_Light::RenderScreenQuads(const ColourQuad& quad) {
   d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   if (!QuadLeavesTargetUnchanged(d, quad)) {
     quad.Bind();
+    const bool sourceAddsNothing =
+        TransparentDrawKeepsTarget(d) && BlackOverTargetWithoutAlpha(d, quad);
+    if (sourceAddsNothing) d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
     DrawSimple(d, quad);
+    if (sourceAddsNothing) d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   }
   d->SetTextureStageState(0, D3DTSS_COLOROP, colourOp);
   d->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);

@@ -197,6 +197,12 @@ std::string FfpFragmentSource(const FfpKey& k) {
        "void main() {\n"
        "  vec4 cur = v.vDiffuse;\n"
        "  vec2 bump = vec2(0.0);\n";
+  if (k.textureAsIs) {
+    // A sampled unsigned-normalised colour lies in [0, 1] already, and the alpha is one
+    // wherever the texture is sampled: only the colour channels are read.
+    o << "  fragColor = vec4(texture(uTex0, v.vTex0).rgb, 1.0);\n}\n";
+    return o.str();
+  }
   for (int s = 0; s < kFfpStages; ++s) {
     const FfpStageKey& st = k.stage[s];
     if (st.colorOp == 0 || st.colorOp == D3DTOP_DISABLE) break;

@@ -48,7 +48,11 @@ struct FfpKey {
   uint8_t specularEnable = 0;
   uint8_t pointSprite = 0;
   uint8_t alphaTest = 0;  // D3DCMP function, 0 off
-  uint8_t pad = 0;
+  // Stage 0 shows its unsigned-normalised texture's colour as it is, with alpha known to
+  // be exactly one, and nothing else changes the fragment: the fragment stage samples and
+  // writes (rgb, 1) without the clamp and the alpha sampling of the general program, which
+  // give the same values (see GlDevice::ShowsTextureAsIs).
+  uint8_t textureAsIs = 0;
   FfpStageKey stage[kFfpStages] = {};
 
   bool operator==(const FfpKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }

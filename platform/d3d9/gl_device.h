@@ -67,6 +67,7 @@ struct DeviceStats {
   uint64_t presentBlits = 0;   // presents that copied the back-buffer texture to the window
   uint64_t pictureMoves = 0;   // copies of the window's picture into the back-buffer texture
   uint64_t textures = 0;       // textures made (CreateTexture calls that succeeded)
+  uint64_t textureAsIsDraws = 0;  // draws given the short program of FfpKey::textureAsIs
 };
 
 class GlDevice final : public ComObject<IDirect3DDevice9> {
@@ -233,6 +234,10 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   // one stage whose alpha is a texture that samples alpha as 1, selected or times a
   // white diffuse colour.
   bool SourceAlphaIsOne(const FfpKey& key) const;
+  // Whether a fixed-function draw with this key shows stage 0's texture as it is: colour
+  // selected from an unsigned-normalised texture, alpha exactly one (SourceAlphaIsOne), no
+  // second stage, specular, alpha test or point sprite (sets FfpKey::textureAsIs).
+  bool ShowsTextureAsIs(const FfpKey& key) const;
   void ApplySamplers(UINT stages);
   void ApplyVertexLayout(GLuint buffer, UINT offset, UINT stride);
   void UploadUniforms(FfpProgram& program);

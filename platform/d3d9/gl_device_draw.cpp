@@ -167,6 +167,17 @@ bool GlDevice::SourceAlphaIsOne(const FfpKey& key) const {
   return t->AlphaIsOne() && (!border || (ss[D3DSAMP_BORDERCOLOR] >> 24) == 0xFF);
 }
 
+bool GlDevice::ShowsTextureAsIs(const FfpKey& key) const {
+  const FfpStageKey& st = key.stage[0];
+  const bool selected = (st.colorOp == D3DTOP_SELECTARG1 && st.colorArg1 == D3DTA_TEXTURE) ||
+                        (st.colorOp == D3DTOP_SELECTARG2 && st.colorArg2 == D3DTA_TEXTURE);
+  if (!selected || key.specularEnable || key.alphaTest || key.pointSprite) return false;
+  // Signed formats sample below zero, where the general program clamps.
+  const GlTexture* t = AsGlTexture(textures_[0].Get());
+  if (!t || t->format().format == D3DFMT_V8U8 || t->format().format == D3DFMT_V16U16) return false;
+  return SourceAlphaIsOne(key);
+}
+
 void GlDevice::ApplyFixedState(bool sourceOpaque) {
   const auto& rs = state_.render;
   uint64_t& calls = stats_.glStateCalls;
@@ -320,6 +331,10 @@ HRESULT GlDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed,
   FfpKey key = BuildKey(&nothing);
   if (type != D3DPT_POINTLIST) key.pointSprite = 0;
   else key.pointSprite = state_.render[D3DRS_POINTSPRITEENABLE] != 0;
+  if (!effect_ && ShowsTextureAsIs(key)) {
+    key.textureAsIs = 1;
+    ++stats_.textureAsIsDraws;
+  }
   if (nothing && !effect_) {
     ++stats_.skippedDraws;
     return D3D_OK;

@@ -212,3 +212,81 @@ TEST_F(OpaqueBlendTest, OpaqueTexelTimesTheWhiteOfUncolouredVerticesDrawsWithout
 
 }  // namespace
 }  // namespace sw::d3d9::testing
+
+namespace sw::d3d9::testing {
+namespace {
+
+// A texture shown as it is (colour selected, alpha one, nothing else on the fragment) is
+// drawn by a short fragment program; its pixels equal the general program's, which a
+// pass-through second stage keeps, for a magnified and mirrored bilinear picture. Any
+// other use of the texture keeps the general program.
+TEST_F(OpaqueBlendTest, TextureShownAsItIsGivesTheGeneralProgramsPixelsAndOnlyThen) {
+  struct Case {
+    const char* name;
+    D3DFORMAT format;
+    DWORD alphaOfOneTexel;  // alpha of texel (3, 5); the others have 0xFF
+    DWORD colourOp, colourArg1;
+    bool specular, alphaTest;
+    bool shortProgram;
+  };
+  const Case cases[] = {
+      {"opaque format", D3DFMT_X8R8G8B8, 0x00, D3DTOP_SELECTARG1, D3DTA_TEXTURE, false, false, true},
+      {"every alpha 255", D3DFMT_A8R8G8B8, 0xFF, D3DTOP_SELECTARG1, D3DTA_TEXTURE, false, false, true},
+      {"one alpha below 255", D3DFMT_A8R8G8B8, 0x80, D3DTOP_SELECTARG1, D3DTA_TEXTURE, false, false, false},
+      {"colour times diffuse", D3DFMT_X8R8G8B8, 0x00, D3DTOP_MODULATE, D3DTA_TEXTURE, false, false, false},
+      {"diffuse selected", D3DFMT_X8R8G8B8, 0x00, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, false, false, false},
+      {"specular added", D3DFMT_X8R8G8B8, 0x00, D3DTOP_SELECTARG1, D3DTA_TEXTURE, true, false, false},
+      {"alpha tested", D3DFMT_X8R8G8B8, 0x00, D3DTOP_SELECTARG1, D3DTA_TEXTURE, false, true, false},
+  };
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DSurface9* surface = nullptr;
+  MakeTarget(37, 29, &target, &surface);
+  dev_->SetRenderTarget(0, surface);
+  dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  dev_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  dev_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  dev_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+  dev_->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR);
+  dev_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  dev_->SetRenderState(D3DRS_ALPHAREF, 0);
+  for (const Case& c : cases) {
+    static DWORD oneAlpha;
+    oneAlpha = c.alphaOfOneTexel << 24;
+    IDirect3DTexture9* tex = MakeArgb(16, 16, [](UINT x, UINT y) {
+      const DWORD alpha = x == 3 && y == 5 ? oneAlpha : 0xFF000000u;
+      return alpha | ((x * 37 + y * 11) & 0xFF) << 16 | ((x * 5 + y * 29) & 0xFF) << 8 | ((x * y * 7) & 0xFF);
+    }, c.format);
+    dev_->SetTexture(0, tex);
+    dev_->SetRenderState(D3DRS_SPECULARENABLE, c.specular);
+    dev_->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest);
+    dev_->SetTextureStageState(0, D3DTSS_COLOROP, c.colourOp);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG1, c.colourArg1);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    std::vector<DWORD> drawn[2];
+    for (int general = 0; general < 2; ++general) {
+      dev_->SetTextureStageState(1, D3DTSS_COLOROP, general ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+      dev_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+      dev_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+      dev_->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+      dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF2060A0, 1.0f, 0);
+      const uint64_t before = gl_->stats().textureAsIsDraws;
+      DrawQuad(0, 0, 37, 29, 0xFFC08040, 1.3f, 1.2f);
+      EXPECT_EQ(gl_->stats().textureAsIsDraws - before, !general && c.shortProgram ? 1u : 0u)
+          << c.name << (general ? " (general)" : "");
+      drawn[general] = Read(surface);
+    }
+    EXPECT_EQ(drawn[0], drawn[1]) << c.name;
+    dev_->SetTexture(0, nullptr);
+    tex->Release();
+  }
+  dev_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  dev_->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+  dev_->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  surface->Release();
+  target->Release();
+}
+
+}  // namespace
+}  // namespace sw::d3d9::testing

@@ -85,5 +85,44 @@ TEST_F(LightTest, FadeOverlayIsDrawnOnlyWhenItCanChangeTheTarget) {
   }
 }
 
+// A black overlay blends with a source factor of zero on a target without alpha (the
+// source adds nothing): its pixels are those of source-alpha blending, for every alpha and
+// picture, and the blend state is left as it was.
+TEST_F(LightTest, BlackOverlayDrawsThePixelsOfSourceAlphaBlending) {
+  const DWORD pictures[] = {0xFFFFFFFF, 0xFF8040C0, 0xFF010203};
+  const DWORD overlays[] = {0x01000000, 0x40000000, 0x80000000, 0xC0000000, 0xFE000000, 0xFF000000,
+                            0x80102030};
+  Start();
+  for (DWORD picture : pictures) {
+    SetSolidPicture(picture);
+    light_->Activate();
+    for (DWORD colour : overlays) {
+      ColourQuad overlay;
+      overlay.Set(colour, ScreenQuad::Rect(0, 0, 64, 48));
+      std::vector<DWORD> drawn[2];
+      for (int general = 0; general < 2; ++general) {
+        DrawBackground();
+        dev_->BeginScene();
+        if (general) {
+          // The overlay as source-alpha blending draws it.
+          dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+          dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+          dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+          overlay.Bind();
+          dev_->DrawPrimitive(overlay.primitiveType, 0, overlay.primitiveCount);
+          dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+          dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        } else {
+          light_->RenderScreenQuads(overlay);
+        }
+        dev_->EndScene();
+        EXPECT_EQ(RenderState(D3DRS_SRCBLEND), static_cast<DWORD>(D3DBLEND_SRCALPHA));
+        drawn[general] = Read();
+      }
+      EXPECT_EQ(drawn[0], drawn[1]) << std::hex << colour << " over " << picture;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lighttest
