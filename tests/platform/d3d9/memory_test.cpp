@@ -14,7 +14,7 @@ class MemoryTest : public DeviceTest {
   const MemoryUse& Now(MemoryKind kind) { return gl_->memory().now(kind); }
 };
 
-TEST_F(MemoryTest, BackBufferAndDepthAreCountedFromTheStart) {
+TEST_F(MemoryTest, TheBackBufferIsCountedFromTheStart) {
   EXPECT_EQ(Now(MemoryKind::kBackBuffer).objects, 1);
   EXPECT_EQ(Now(MemoryKind::kBackBuffer).glBytes, int64_t{kW} * kH * 4);
   EXPECT_EQ(Now(MemoryKind::kBackBuffer).cpuBytes, 0);
