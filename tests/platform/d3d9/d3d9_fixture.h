@@ -113,4 +113,15 @@ class DeviceTest : public sw_test::OffscreenDeviceTest {
   D3DPRESENT_PARAMETERS pp_{};
 };
 
+// The device as most pixel tests draw with it: no lighting and no depth test.
+class UnlitDeviceTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    if (!dev_) return;
+    dev_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  }
+};
+
 }  // namespace sw::d3d9::testing

@@ -20,15 +20,7 @@ struct OpaqueBlendCase {
   DWORD expected;  // over the destination 0xFF2060A0
 };
 
-class OpaqueBlendTest : public DeviceTest {
- protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    if (!dev_) return;
-    dev_->SetRenderState(D3DRS_LIGHTING, FALSE);
-    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
-  }
-};
+class OpaqueBlendTest : public UnlitDeviceTest {};
 
 TEST_F(OpaqueBlendTest, SourceOverOfOpaqueTexelsEqualsTheTexelAndEverythingElseStillBlends) {
   constexpr DWORD kHalf = D3DCOLOR_ARGB(0xC0, 0x8F, 0x50, 0x50);  // 0x80FF4000 over the target

@@ -11,14 +11,8 @@ using ::testing::Each;
 
 DWORD Argb(int a, int r, int g, int b) { return D3DCOLOR_ARGB(a, r, g, b); }
 
-class PixelTest : public DeviceTest {
+class PixelTest : public UnlitDeviceTest {
  protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    if (!dev_) return;
-    dev_->SetRenderState(D3DRS_LIGHTING, FALSE);
-    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
-  }
   // A 1x1 texture of one colour.
   IDirect3DTexture9* Solid(DWORD c) {
     static DWORD colour;

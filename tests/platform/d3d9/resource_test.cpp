@@ -10,14 +10,8 @@ namespace {
 
 using ::testing::Each;
 
-class ResourceTest : public DeviceTest {
+class ResourceTest : public UnlitDeviceTest {
  protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    if (!dev_) return;
-    dev_->SetRenderState(D3DRS_LIGHTING, FALSE);
-    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
-  }
   static DWORD Red(UINT, UINT) { return 0xFFFF0000; }
 };
 

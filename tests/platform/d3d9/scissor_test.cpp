@@ -9,13 +9,11 @@ bool Equal(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-class ScissorTest : public DeviceTest {
+class ScissorTest : public UnlitDeviceTest {
  protected:
   void SetUp() override {
-    DeviceTest::SetUp();
+    UnlitDeviceTest::SetUp();
     if (!dev_) return;
-    dev_->SetRenderState(D3DRS_LIGHTING, FALSE);
-    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
     dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
     dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
