@@ -1,5 +1,6 @@
 // The device's state table: every render, texture-stage and sampler state, transform,
-// material, light, binding, the viewport and the scissor rectangle, with Direct3D's documented defaults.
+// material, light, binding, the viewport and the scissor rectangle, with Direct3D's
+// documented defaults.
 #pragma once
 
 #include <array>

@@ -200,14 +200,18 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     vx0 = std::max(vx0, sc.left); vy0 = std::max(vy0, sc.top);
     vx1 = std::min(vx1, sc.right); vy1 = std::min(vy1, sc.bottom);
   }
+  // Whether this clear reaches every pixel of a w x h surface.
+  const auto clearsAll = [&](UINT w, UINT h) {
+    return (!count || !rects) && vx0 <= 0 && vy0 <= 0 && vx1 >= static_cast<LONG>(w) &&
+           vy1 >= static_cast<LONG>(h);
+  };
   if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
     GlSurface* rt = AsGlSurface(renderTarget_.Get());
     GlSurface* ds = ServingDepth(rt);
     if (ds && !ds->HasStorage()) {
       // A depth surface still without storage only remembers a clear of all of it.
-      const LONG dw = static_cast<LONG>(ds->width()), dh = static_cast<LONG>(ds->height());
-      const bool whole = (!count || !rects) && vx0 <= 0 && vy0 <= 0 && vx1 >= dw &&
-                         vy1 >= dh && rt->width() >= ds->width() && rt->height() >= ds->height();
+      const bool whole = clearsAll(ds->width(), ds->height()) && rt->width() >= ds->width() &&
+                         rt->height() >= ds->height();
       if (whole) {
         const DWORD s = stencil;
         ds->ClearLater(flags & D3DCLEAR_ZBUFFER ? &z : nullptr,
@@ -270,8 +274,7 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     clearRect(vx0, vy0, vx1, vy1);
     // The whole window in one colour; it has no alpha, so a copy of it would read alpha 1.
     const GlSurface* rt = AsGlSurface(renderTarget_.Get());
-    if (applied_.window && (mask & GL_COLOR_BUFFER_BIT) && vx0 <= 0 && vy0 <= 0 && rt &&
-        vx1 >= static_cast<LONG>(rt->width()) && vy1 >= static_cast<LONG>(rt->height())) {
+    if (applied_.window && (mask & GL_COLOR_BUFFER_BIT) && rt && clearsAll(rt->width(), rt->height())) {
       float c[4];
       ColorToFloats(color, c);
       windowCleared_ = std::array<float, 4>{c[0], c[1], c[2], 1.0f};
