@@ -67,6 +67,8 @@ constexpr float kBallHalf = 256.0f;
 // fully clear within 250 units of the centre.
 constexpr float kMaskClearWithin = 250.0f;
 constexpr int kMaskRingSides = 16;
+// The rows of a band in which an overlay picture's clear part is left out.
+constexpr int kOverlayBandRows = 32;
 
 // A point of the ball quad with the quad's own texture coordinates at that point.
 BallVertex BallPoint(float x, float y) {
@@ -312,6 +314,8 @@ void DS_GlassBallLight::LoadResources() {
   DS_2D_Light::LoadResources();
   overlayTexture1 = FirstImageTexture(overlayImage1);
   overlayTexture2 = FirstImageTexture(overlayImage2);
+  overlayClear1 = ClearParts();
+  overlayClear2 = ClearParts();
   standTexture = FirstImageTexture(standImage);
   BuildBumpTexture();
   BuildGradientTexture();
@@ -565,21 +569,32 @@ void DS_GlassBallLight::SetBallTransforms(bool bumpPass) {
 void DS_GlassBallLight::FindBallInterior(const D3DXMATRIX& m) {
   ballInnerLeft = ballInnerTop = 0;
   ballInnerRight = ballInnerBottom = -1;
+  ballOnTargetKnown = false;
   IDirect3DDevice9* d = CurrentDevice;
   D3DVIEWPORT9 vp{};
   if (!d || FAILED(d->GetViewport(&vp)) || vp.Width == 0 || vp.Height == 0) return;
   float left = 0, right = 0, top = 0, bottom = 0;
+  float cw0 = 0, sx[4] = {}, sy[4] = {};
+  bool square = m._12 == 0 && m._21 == 0;
   for (int k = 0; k < 4; ++k) {
     const float x = (k & 1) ? kBallHalf : -kBallHalf, y = (k & 2) ? kBallHalf : -kBallHalf;
     const float cw = x * m._14 + y * m._24 + m._44;
     if (!(cw > 0)) return;
-    const float sx = static_cast<float>(vp.X) + ((x * m._11 + y * m._21 + m._41) / cw + 1.0f) * 0.5f * static_cast<float>(vp.Width);
-    const float sy = static_cast<float>(vp.Y) + (1.0f - (x * m._12 + y * m._22 + m._42) / cw) * 0.5f * static_cast<float>(vp.Height);
-    if (!std::isfinite(sx) || !std::isfinite(sy)) return;
-    left = k ? std::min(left, sx) : sx;
-    right = k ? std::max(right, sx) : sx;
-    top = k ? std::min(top, sy) : sy;
-    bottom = k ? std::max(bottom, sy) : sy;
+    if (k == 0) cw0 = cw;
+    square = square && cw == cw0;
+    sx[k] = static_cast<float>(vp.X) + ((x * m._11 + y * m._21 + m._41) / cw + 1.0f) * 0.5f * static_cast<float>(vp.Width);
+    sy[k] = static_cast<float>(vp.Y) + (1.0f - (x * m._12 + y * m._22 + m._42) / cw) * 0.5f * static_cast<float>(vp.Height);
+    if (!std::isfinite(sx[k]) || !std::isfinite(sy[k])) return;
+    left = k ? std::min(left, sx[k]) : sx[k];
+    right = k ? std::max(right, sx[k]) : sx[k];
+    top = k ? std::min(top, sy[k]) : sy[k];
+    bottom = k ? std::max(bottom, sy[k]) : sy[k];
+  }
+  // One w for every corner and no turn: u follows the columns alone and v the rows (u 0
+  // at x = -kBallHalf, v 0 at y = +kBallHalf).
+  if (square) {
+    ballOnTarget = QuadOnTarget{sx[0], sx[1], sy[2], sy[0]};
+    ballOnTargetKnown = true;
   }
   // Two pixels in from every edge: whatever convention puts the pixel centres, these
   // pixels lie inside the quad.
@@ -628,6 +643,33 @@ void DS_GlassBallLight::DrawBackground(IDirect3DDevice9* d) {
   }
 }
 
+void DS_GlassBallLight::DrawOverlay(IDirect3DDevice9* d, IDirect3DTexture9* texture, ClearParts& clear) {
+  d->SetTexture(0, texture);
+  const auto draw = [&] { DrawBallMesh(d, ballVertices); };
+  D3DVIEWPORT9 vp{};
+  D3DSURFACE_DESC desc{};
+  DWORD bias = 0;
+  if (!ballOnTargetKnown || FAILED(d->GetViewport(&vp)) || FAILED(texture->GetLevelDesc(0, &desc)) ||
+      FAILED(d->GetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, &bias))) {
+    draw();
+    return;
+  }
+  // Magnified at least twice over, with no bias, the sampler reads the first level alone;
+  // otherwise any level may be read.
+  const QuadOnTarget& q = ballOnTarget;
+  const bool magnified = bias == 0 && std::fabs(q.u1 - q.u0) >= 2.0f * static_cast<float>(desc.Width) &&
+                         std::fabs(q.v1 - q.v0) >= 2.0f * static_cast<float>(desc.Height);
+  const unsigned levels = magnified ? 1u : ~0u;
+  if (clear.from.Get() != texture || clear.levels != levels) {
+    clear.from = ComPtr<IDirect3DTexture9>::Share(texture);
+    clear.levels = levels;
+    clear.map.Read(texture, levels);
+  }
+  const RECT bounds{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
+                    static_cast<LONG>(vp.Y + vp.Height)};
+  DrawInRects(d, PartsAroundClear(clear.map, q, bounds, kOverlayBandRows), draw);
+}
+
 void DS_GlassBallLight::PostProcess() {
   IDirect3DDevice9* d = CurrentDevice;
   if (effectOff.Get() != 0) {
@@ -670,14 +712,8 @@ void DS_GlassBallLight::PostProcess() {
   d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   d->SetTexture(1, nullptr);
-  if (showOverlay1.Get() != 0 && overlayTexture1) {
-    d->SetTexture(0, overlayTexture1.Get());
-    DrawBallMesh(d, ballVertices);
-  }
-  if (showOverlay2.Get() != 0 && overlayTexture2) {
-    d->SetTexture(0, overlayTexture2.Get());
-    DrawBallMesh(d, ballVertices);
-  }
+  if (showOverlay1.Get() != 0 && overlayTexture1) DrawOverlay(d, overlayTexture1.Get(), overlayClear1);
+  if (showOverlay2.Get() != 0 && overlayTexture2) DrawOverlay(d, overlayTexture2.Get(), overlayClear2);
 
   // Outside the ball's circle the background shows over the quad's corners.
   float w, h;

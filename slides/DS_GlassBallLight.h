@@ -15,7 +15,9 @@
 #include "render/ColourQuad.h"
 #include "render/DS_SimpleMesh.h"
 #include "render/ScreenQuad.h"
+#include "render/ScissoredParts.h"
 #include "render/ScreenViewMapping.h"
+#include "render/TextureClearSpans.h"
 #include "render/TextureInfo.h"
 #include "render/TexturedQuad.h"
 #include "slides/DS_2D_Light.h"
@@ -137,6 +139,17 @@ class DS_GlassBallLight : public DS_2D_Light {
   // Pixel columns and rows (inclusive) that the ball quad surely covers in the frame being
   // drawn; empty (first > last) when there are none.
   int ballInnerLeft = 0, ballInnerTop = 0, ballInnerRight = -1, ballInnerBottom = -1;
+  // Where the ball quad lies on the target in the frame being drawn, its texture
+  // coordinates running straight along the rows and columns; unknown (false) otherwise.
+  QuadOnTarget ballOnTarget;
+  bool ballOnTargetKnown = false;
+  // Where an overlay picture is clear, read from the texture it holds and the levels read.
+  struct ClearParts {
+    TextureClearMap map;
+    ComPtr<IDirect3DTexture9> from;
+    unsigned levels = 0;
+  };
+  ClearParts overlayClear1, overlayClear2;
 
   // One phase for every glass ball of the process (every render unit advances it).
   static inline float ballPhase = 0.0f;
@@ -154,4 +167,7 @@ class DS_GlassBallLight : public DS_2D_Light {
   bool BallInParts() const;
   // backgroundQuad, leaving out the middle of the ball quad.
   void DrawBackground(IDirect3DDevice9* d);
+  // An overlay picture over the ball quad, blended by its alpha: only around the parts
+  // where it is clear when the quad stands square on the target.
+  void DrawOverlay(IDirect3DDevice9* d, IDirect3DTexture9* texture, ClearParts& clear);
 };
