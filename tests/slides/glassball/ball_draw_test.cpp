@@ -115,6 +115,31 @@ TEST_F(BallDraw, PicturesOverTheBallInTheirOrder) {
   }
 }
 
+TEST_F(BallDraw, OverlaysLeavingOutTheirClearPartsGiveTheSamePixels) {
+  // Overlays clear within a circle and graded around it, magnified over the ball; the
+  // frame drawn with the overlays left out where their picture is clear is the frame
+  // drawn whole.
+  const auto ring = [this](UINT seed) {
+    return ComPtr<IDirect3DTexture9>(MakeTexture(16, 16, [seed](UINT x, UINT y) {
+      const int dx = static_cast<int>(x) - 8, dy = static_cast<int>(y) - 8;
+      const DWORD alpha = dx * dx + dy * dy < 30 ? 0u : 1u + (x * 37u + y * seed) % 255u;
+      return alpha << 24 | (x * 16u) << 16 | (y * 16u) << 8 | seed;
+    }));
+  };
+  Load();
+  light_->motionMode.SetRaw(DS_GlassBallLight::kStill);
+  light_->overlayTexture1 = ring(11);
+  light_->overlayTexture2 = ring(29);
+  const auto parts = Frame();
+  EXPECT_FALSE(light_->overlayClear1.map.Empty());
+  EXPECT_FALSE(light_->overlayClear2.map.Empty());
+  light_->overlayClear1.map = TextureClearMap();
+  light_->overlayClear2.map = TextureClearMap();
+  const auto whole = Frame();
+  ASSERT_EQ(parts.size(), whole.size());
+  EXPECT_TRUE(parts == whole);
+}
+
 TEST_F(BallDraw, SwitchedOffTheLightShowsThePlainPicture) {
   Load();
   light_->effectOff.SetRaw(1);
