@@ -114,6 +114,26 @@ std::vector<BallVertex> BallMaskRingTriangles() {
   return list;
 }
 
+// Whether a draw under the device's state leaves every pixel, colour, depth and stencil,
+// as it is where stage 0's texture has alpha zero: blended by the texture's alpha alone,
+// neither depth nor stencil written.
+bool ClearLeavesTargetAsItIs(IDirect3DDevice9* d) {
+  const auto render = [d](D3DRENDERSTATETYPE s) {
+    DWORD v = 0xFFFFFFFF;
+    return SUCCEEDED(d->GetRenderState(s, &v)) ? v : 0xFFFFFFFF;
+  };
+  const auto stage = [d](D3DTEXTURESTAGESTATETYPE s) {
+    DWORD v = 0xFFFFFFFF;
+    return SUCCEEDED(d->GetTextureStageState(0, s, &v)) ? v : 0xFFFFFFFF;
+  };
+  return render(D3DRS_ALPHABLENDENABLE) == TRUE && render(D3DRS_SRCBLEND) == D3DBLEND_SRCALPHA &&
+         render(D3DRS_DESTBLEND) == D3DBLEND_INVSRCALPHA && render(D3DRS_BLENDOP) == D3DBLENDOP_ADD &&
+         render(D3DRS_SEPARATEALPHABLENDENABLE) == FALSE &&
+         (render(D3DRS_ZENABLE) == FALSE || render(D3DRS_ZWRITEENABLE) == FALSE) &&
+         render(D3DRS_STENCILENABLE) == FALSE && stage(D3DTSS_ALPHAOP) == D3DTOP_SELECTARG1 &&
+         stage(D3DTSS_ALPHAARG1) == D3DTA_TEXTURE;
+}
+
 bool FillList(DS_SimpleMesh<BallVertex>& mesh, const std::vector<BallVertex>& list) {
   const UINT n = static_cast<UINT>(list.size());
   if (FAILED(mesh.CreateVertexBuffer(n, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED)) || !mesh.vertexBuffer) return false;
@@ -649,8 +669,8 @@ void DS_GlassBallLight::DrawOverlay(IDirect3DDevice9* d, IDirect3DTexture9* text
   D3DVIEWPORT9 vp{};
   D3DSURFACE_DESC desc{};
   DWORD bias = 0;
-  if (!ballOnTargetKnown || FAILED(d->GetViewport(&vp)) || FAILED(texture->GetLevelDesc(0, &desc)) ||
-      FAILED(d->GetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, &bias))) {
+  if (!ballOnTargetKnown || !ClearLeavesTargetAsItIs(d) || FAILED(d->GetViewport(&vp)) ||
+      FAILED(texture->GetLevelDesc(0, &desc)) || FAILED(d->GetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, &bias))) {
     draw();
     return;
   }
