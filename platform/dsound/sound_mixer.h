@@ -1,7 +1,7 @@
 // The software mixer behind the sound buffers: voices of sample bytes, decoded to stereo
-// frame by frame as they play and resampled linearly to the output rate, weighted by their gains and the master gain, summed and
-// clamped to [-1, 1]. On a device, SDL's audio callback renders; without one, callers
-// render by hand (tests).
+// frame by frame as they play and resampled linearly to the output rate, weighted by
+// their gains and the master gain, summed and clamped to [-1, 1]. On a device, SDL's
+// audio callback renders; without one, callers render by hand (tests).
 #pragma once
 
 #include <cstddef>
