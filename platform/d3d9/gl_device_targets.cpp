@@ -216,26 +216,26 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
   const bool depthLater = ds && !ds->HasStorage() && clearsAll(ds->width(), ds->height()) &&
                           rt->width() >= ds->width() && rt->height() >= ds->height();
   const bool depthClear = ds && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL));
+  const auto depthClearLater = [&] {
+    const DWORD s = stencil;
+    ds->ClearLater(nullptr, flags & D3DCLEAR_ZBUFFER ? &z : nullptr,
+                   flags & D3DCLEAR_STENCIL ? &s : nullptr);
+  };
   if (rt && rt->texture() && !rt->HasStorage() &&
       !(rt == backBuffer_ && home_ == BackBufferHome::kWindow) &&
       (!(flags & D3DCLEAR_TARGET) || clearsAll(rt->width(), rt->height())) &&
       (!depthClear || depthLater)) {
     float c[4];
     ColorToFloats(color, c);
-    const DWORD s = stencil;
     if (flags & D3DCLEAR_TARGET) rt->ClearLater(c, nullptr, nullptr);
-    if (depthClear)
-      ds->ClearLater(nullptr, flags & D3DCLEAR_ZBUFFER ? &z : nullptr,
-                     flags & D3DCLEAR_STENCIL ? &s : nullptr);
+    if (depthClear) depthClearLater();
     return D3D_OK;
   }
   if (!BindTarget(false, false, true)) return D3DERR_INVALIDCALL;
   if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
     if (ds && !ds->HasStorage()) {
       if (depthLater) {
-        const DWORD s = stencil;
-        ds->ClearLater(nullptr, flags & D3DCLEAR_ZBUFFER ? &z : nullptr,
-                       flags & D3DCLEAR_STENCIL ? &s : nullptr);
+        depthClearLater();
         flags &= ~static_cast<DWORD>(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
         if (!(flags & D3DCLEAR_TARGET)) return D3D_OK;
       } else {
