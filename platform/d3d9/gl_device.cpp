@@ -122,6 +122,8 @@ GLuint GlDevice::GlTextureOf(IDirect3DBaseTexture9* texture) {
   GlTexture* t = AsGlTexture(texture);
   if (!t) return 0;
   if (t->isBackBuffer() && t->link()->device) t->link()->device->MoveBackBufferToTexture();
+  // A render target sampled before it was drawn into reads its new storage.
+  if (!t->MakeStorage()) return 0;
   return t->name();
 }
 

@@ -235,8 +235,9 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   // white diffuse colour.
   bool SourceAlphaIsOne(const FfpKey& key) const;
   // Whether a fixed-function draw with this key shows stage 0's texture as it is: colour
-  // selected from an unsigned-normalised texture, alpha exactly one (SourceAlphaIsOne), no
-  // second stage, specular, alpha test or point sprite (sets FfpKey::textureAsIs).
+  // selected from an unsigned-normalised texture (or times a white diffuse colour), alpha
+  // exactly one (SourceAlphaIsOne), no second stage, specular, alpha test or point
+  // sprite (sets FfpKey::textureAsIs).
   bool ShowsTextureAsIs(const FfpKey& key) const;
   void ApplySamplers(UINT stages);
   void ApplyVertexLayout(GLuint buffer, UINT offset, UINT stride);

@@ -169,8 +169,17 @@ bool GlDevice::SourceAlphaIsOne(const FfpKey& key) const {
 
 bool GlDevice::ShowsTextureAsIs(const FfpKey& key) const {
   const FfpStageKey& st = key.stage[0];
+  // Vertices without a colour, unlit, give stage 0 a white diffuse colour: the texture
+  // times it is the texture (x * 1 = x, exactly).
+  const bool whiteDiffuse = !key.hasDiffuse && !key.lighting;
+  const auto white = [whiteDiffuse](uint8_t a) {
+    return whiteDiffuse && (a == D3DTA_DIFFUSE || a == D3DTA_CURRENT);
+  };
   const bool selected = (st.colorOp == D3DTOP_SELECTARG1 && st.colorArg1 == D3DTA_TEXTURE) ||
-                        (st.colorOp == D3DTOP_SELECTARG2 && st.colorArg2 == D3DTA_TEXTURE);
+                        (st.colorOp == D3DTOP_SELECTARG2 && st.colorArg2 == D3DTA_TEXTURE) ||
+                        (st.colorOp == D3DTOP_MODULATE &&
+                         ((st.colorArg1 == D3DTA_TEXTURE && white(st.colorArg2)) ||
+                          (white(st.colorArg1) && st.colorArg2 == D3DTA_TEXTURE)));
   if (!selected || key.specularEnable || key.alphaTest || key.pointSprite) return false;
   // Signed formats sample below zero, where the general program clamps.
   const GlTexture* t = AsGlTexture(textures_[0].Get());

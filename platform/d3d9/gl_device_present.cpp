@@ -38,7 +38,7 @@ bool GlDevice::MakeBackBuffer(const D3DPRESENT_PARAMETERS& params) {
     backBufferTexture_.Reset();
     return false;
   }
-  tex->MarkWritten(0);
+  tex->MarkWritten(0);  // its storage comes with its first need, as for every render target
   if (params_.EnableAutoDepthStencil) {
     D3DFORMAT df = IsDepthFormat(params_.AutoDepthStencilFormat) ? params_.AutoDepthStencilFormat
                                                                   : D3DFMT_D24S8;
@@ -100,6 +100,7 @@ void GlDevice::MoveBackBufferToTexture() {
   if (home_ != BackBufferHome::kWindow) return;
   home_ = BackBufferHome::kTexture;
   if (!runtime_->MakeCurrent(window_)) return;
+  if (!backBufferTexture_->MakeStorage()) return;
   // The bindings of a draw in progress (one that samples the back buffer) are kept.
   GLint draw = 0, read = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
@@ -192,6 +193,9 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   if (!backBuffer_) return D3DERR_INVALIDCALL;
   if (lossStart_ != ~0u && needsReset_) return D3DERR_DEVICELOST;
+  // A picture in the texture is presented from its storage (made now for a frame that
+  // only cleared it whole), in our context.
+  if (home_ == BackBufferHome::kTexture) backBufferTexture_->MakeStorage();
   bool own = false;
   if (!runtime_->MakeCurrentForPresent(window_, &own)) return D3DERR_DEVICELOST;
   SetSwapIntervalOnce();

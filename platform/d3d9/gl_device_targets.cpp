@@ -100,6 +100,11 @@ bool GlDevice::BindTarget(bool depthTest, bool object, bool clearing) {
     }
   }
   runtime_->MakeCurrentAny();
+  // A render target's storage comes with the first framebuffer that draws or clears in it.
+  if (!rt->HasStorage()) {
+    if (!rt->MakeStorage()) return false;
+    applied_.valid = false;
+  }
   if (applied_.valid && !applied_.window && applied_.fboColor == rt->texture()->name() &&
       applied_.fboLevel == rt->level() && applied_.fboDepth == depthName)
     return true;
@@ -147,6 +152,7 @@ std::vector<DWORD> GlDevice::ReadPixels(IDirect3DSurface9* surface, UINT* width,
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   } else {
     runtime_->MakeCurrentAny();
+    if (!s->MakeStorage()) return {};
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                            s->texture()->name(), static_cast<GLint>(s->level()));
@@ -189,7 +195,6 @@ HRESULT GlDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3D
 
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                         DWORD stencil) {
-  if (!BindTarget(false, false, true)) return D3DERR_INVALIDCALL;
   // Clear reaches the viewport's pixels, and of those only the scissor rectangle's while
   // the scissor test is on.
   const D3DVIEWPORT9& vp = state_.viewport;
@@ -205,17 +210,32 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     return (!count || !rects) && vx0 <= 0 && vy0 <= 0 && vx1 >= static_cast<LONG>(w) &&
            vy1 >= static_cast<LONG>(h);
   };
+  GlSurface* rt = AsGlSurface(renderTarget_.Get());
+  GlSurface* ds = rt && rt->texture() ? ServingDepth(rt) : nullptr;
+  // A surface still without storage only remembers a clear of all of it.
+  const bool depthLater = ds && !ds->HasStorage() && clearsAll(ds->width(), ds->height()) &&
+                          rt->width() >= ds->width() && rt->height() >= ds->height();
+  const bool depthClear = ds && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL));
+  const auto depthClearLater = [&] {
+    const DWORD s = stencil;
+    ds->ClearLater(nullptr, flags & D3DCLEAR_ZBUFFER ? &z : nullptr,
+                   flags & D3DCLEAR_STENCIL ? &s : nullptr);
+  };
+  if (rt && rt->texture() && !rt->HasStorage() &&
+      !(rt == backBuffer_ && home_ == BackBufferHome::kWindow) &&
+      (!(flags & D3DCLEAR_TARGET) || clearsAll(rt->width(), rt->height())) &&
+      (!depthClear || depthLater)) {
+    float c[4];
+    ColorToFloats(color, c);
+    if (flags & D3DCLEAR_TARGET) rt->ClearLater(c, nullptr, nullptr);
+    if (depthClear) depthClearLater();
+    return D3D_OK;
+  }
+  if (!BindTarget(false, false, true)) return D3DERR_INVALIDCALL;
   if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
-    GlSurface* rt = AsGlSurface(renderTarget_.Get());
-    GlSurface* ds = ServingDepth(rt);
     if (ds && !ds->HasStorage()) {
-      // A depth surface still without storage only remembers a clear of all of it.
-      const bool whole = clearsAll(ds->width(), ds->height()) && rt->width() >= ds->width() &&
-                         rt->height() >= ds->height();
-      if (whole) {
-        const DWORD s = stencil;
-        ds->ClearLater(flags & D3DCLEAR_ZBUFFER ? &z : nullptr,
-                       flags & D3DCLEAR_STENCIL ? &s : nullptr);
+      if (depthLater) {
+        depthClearLater();
         flags &= ~static_cast<DWORD>(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
         if (!(flags & D3DCLEAR_TARGET)) return D3D_OK;
       } else {

@@ -60,7 +60,10 @@ GlSurface::GlSurface(std::shared_ptr<DeviceLink> link, UINT width, UINT height, 
   charge_ = std::make_unique<MemoryCharge>(&link_->memory, MemoryKind::kDepthSurface);
 }
 
+bool GlSurface::HasStorage() const { return texture_ ? texture_->HasStorage() : stored_; }
+
 bool GlSurface::MakeStorage() {
+  if (texture_) return texture_->MakeStorage();
   if (stored_ || !renderbuffer_) return stored_;
   link_->runtime->MakeCurrentAny();
   while (glGetError() != GL_NO_ERROR) {
@@ -75,25 +78,43 @@ bool GlSurface::MakeStorage() {
   }
   stored_ = true;
   charge_->SetGl(int64_t{4} * width_ * height_);
-  if (!clearDepth_ && !clearStencil_) return true;
-  // The remembered clears, through a framebuffer of the depth surface alone.
+  DoRememberedClears();
+  return true;
+}
+
+void GlSurface::DoRememberedClears() {
+  if (!clearColor_ && !clearDepth_ && !clearStencil_) return;
+  // Through a framebuffer of this surface alone.
   GLint draw = 0, read = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
   GLuint fbo = 0;
   glGenFramebuffers(1, &fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                            renderbuffer_);
-  glDrawBuffer(GL_NONE);
+  if (texture_) {
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->name(),
+                           static_cast<GLint>(level_));
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  } else {
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              renderbuffer_);
+    glDrawBuffer(GL_NONE);
+  }
   glReadBuffer(GL_NONE);
   const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
   GLboolean depthMask = GL_TRUE;
   GLint stencilMask = 0xFF;
+  glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
   glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
   glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
   glDisable(GL_SCISSOR_TEST);
   GLbitfield mask = 0;
+  if (clearColor_) {
+    glClearColor(clearRgba_[0], clearRgba_[1], clearRgba_[2], clearRgba_[3]);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    mask |= GL_COLOR_BUFFER_BIT;
+  }
   if (clearDepth_) {
     glClearDepth(clearZ_);
     glDepthMask(GL_TRUE);
@@ -105,17 +126,21 @@ bool GlSurface::MakeStorage() {
     mask |= GL_STENCIL_BUFFER_BIT;
   }
   glClear(mask);
+  glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
   glDepthMask(depthMask);
   glStencilMask(static_cast<GLuint>(stencilMask));
   if (scissor) glEnable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
   glDeleteFramebuffers(1, &fbo);
-  clearDepth_ = clearStencil_ = false;
-  return true;
+  clearColor_ = clearDepth_ = clearStencil_ = false;
 }
 
-void GlSurface::ClearLater(const float* z, const DWORD* stencil) {
+void GlSurface::ClearLater(const float* color, const float* z, const DWORD* stencil) {
+  if (color) {
+    clearColor_ = true;
+    std::copy(color, color + 4, clearRgba_);
+  }
   if (z) {
     clearDepth_ = true;
     clearZ_ = std::clamp(*z, 0.0f, 1.0f);
@@ -261,7 +286,9 @@ GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, 
       backBuffer_(internalObject), charge_(&link_->memory, KindOf(pool, usage, internalObject)) {
   InitLevels(width, height, levels);
   link_->runtime->MakeCurrentAny();
-  name_ = MakeStorage();
+  // A render target's pixels come from the GPU: its storage waits for the first need.
+  stored_ = !(usage & D3DUSAGE_RENDERTARGET);
+  name_ = NewGlTexture(!stored_);
   if (!(usage & D3DUSAGE_RENDERTARGET) && KeepsCopy()) {
     for (UINT i = 0; i < levels_.size(); ++i) {
       levels_[i].memory.assign(LevelBytes(i), 0);
@@ -271,7 +298,7 @@ GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, 
   if (!name_) {
     sw::Log(sw::LogLevel::kError, "Direct3D: texture %ux%u format %u could not be made", width, height,
                  static_cast<unsigned>(format.format));
-  } else {
+  } else if (stored_) {
     charge_.SetGl(StorageBytes());
   }
   ++link_->liveTextures;
@@ -287,6 +314,7 @@ GlTexture::GlTexture(std::shared_ptr<DeviceLink> link, std::shared_ptr<SharedGlT
   }
   maxWritten_ = shared_->maxWritten;
   name_ = shared_->name;
+  stored_ = true;
   ++link_->liveTextures;
 }
 
@@ -308,13 +336,48 @@ void GlTexture::InitLevels(UINT width, UINT height, UINT levels) {
   }
 }
 
-GLuint GlTexture::MakeStorage() const {
+GLuint GlTexture::NewGlTexture(bool empty) const {
   while (glGetError() != GL_NO_ERROR) {
   }
   GLuint name = 0;
   glGenTextures(1, &name);
   glActiveTexture(GL_TEXTURE0 + kScratchTextureUnit);
   glBindTexture(GL_TEXTURE_2D, name);
+  if (!empty) SpecifyLevels();
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format_->swizzle);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  if (glGetError() != GL_NO_ERROR) {
+    glDeleteTextures(1, &name);
+    return 0;
+  }
+  return name;
+}
+
+bool GlTexture::MakeStorage() {
+  if (stored_ || !name_) return stored_;
+  link_->runtime->MakeCurrentAny();
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glActiveTexture(GL_TEXTURE0 + kScratchTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, name_);
+  SpecifyLevels();
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  if (glGetError() != GL_NO_ERROR) {
+    sw::Log(sw::LogLevel::kError, "Direct3D: texture %ux%u format %u could not be given storage",
+            width(), height(), static_cast<unsigned>(format_->format));
+    return false;
+  }
+  stored_ = true;
+  charge_.SetGl(StorageBytes());
+  for (Level& l : levels_) l.surface->DoRememberedClears();
+  return true;
+}
+
+void GlTexture::SpecifyLevels() const {
   for (UINT i = 0; i < levels_.size(); ++i) {
     const Level& l = levels_[i];
     if (format_->compressed) {
@@ -328,16 +391,6 @@ GLuint GlTexture::MakeStorage() const {
                    format_->uploadFormat, format_->uploadType, nullptr);
     }
   }
-  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format_->swizzle);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE0);
-  if (glGetError() != GL_NO_ERROR) {
-    glDeleteTextures(1, &name);
-    return 0;
-  }
-  return name;
 }
 
 int64_t GlTexture::StorageBytes() const {
@@ -466,7 +519,7 @@ bool GlTexture::Unshare() {
     }
   }
   link_->runtime->MakeCurrentAny();
-  const GLuint own = MakeStorage();
+  const GLuint own = NewGlTexture(false);
   if (!own) return false;
   std::vector<BYTE> pixels;
   for (UINT i = 0; i < levels_.size(); ++i) {
@@ -566,7 +619,7 @@ size_t GlTexture::LevelBytes(UINT level) const {
 }
 
 void GlTexture::ReadBack(UINT level) {
-  if (!name_) return;
+  if (!name_ || !MakeStorage()) return;
   link_->runtime->MakeCurrentAny();
   ReadBack(level, name_, levels_[level].memory.data());
 }
@@ -627,7 +680,7 @@ HRESULT GlTexture::WriteLevel(UINT level, const void* bits, UINT pitch) {
   Level& l = levels_[level];
   const UINT row = RowPitch(*format_, l.width), rows = RowCount(*format_, l.height);
   if (pitch < row || l.locked) return D3DERR_INVALIDCALL;
-  if (!Unshare()) return D3DERR_OUTOFVIDEOMEMORY;
+  if (!Unshare() || !MakeStorage()) return D3DERR_OUTOFVIDEOMEMORY;
   // Packed rows of a texture without a copy go to GL as they are.
   if (l.memory.empty() && pitch == row) {
     Upload(level, static_cast<const BYTE*>(bits), static_cast<size_t>(row) * rows);

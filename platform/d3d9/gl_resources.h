@@ -68,14 +68,14 @@ class GlTexture;
 void ReleaseSpareLevelMemory();
 
 // A 2D surface: a level of a texture (its reference count is the texture's) or a depth
-// buffer of its own.
+// buffer of its own. The storage of depth surfaces and render-target textures is made
+// when it is first needed (MakeStorage); until then a clear of the whole surface is only
+// remembered (ClearLater) and done when the storage is made.
 class GlSurface final : public IDirect3DSurface9 {
  public:
   // A level of `texture`.
   GlSurface(GlTexture* texture, UINT level);
-  // A depth surface with its own renderbuffer and reference count. Its storage is made
-  // when a framebuffer first needs it (MakeStorage); until then a clear of the whole
-  // surface is only remembered (ClearLater) and done when the storage is made.
+  // A depth surface with its own renderbuffer and reference count.
   GlSurface(std::shared_ptr<DeviceLink> link, UINT width, UINT height, D3DFORMAT format);
   ~GlSurface() override;
 
@@ -95,14 +95,17 @@ class GlSurface final : public IDirect3DSurface9 {
   GlTexture* texture() const { return texture_; }
   UINT level() const { return level_; }
   GLuint renderbuffer() const { return renderbuffer_; }
-  // Depth surfaces: whether the renderbuffer has its storage yet.
-  bool HasStorage() const { return stored_; }
-  // Makes the renderbuffer's storage, cleared as the clears remembered until now left it
-  // (what was never cleared starts as GL's new storage does). GL's bindings and masks are
-  // as they were afterwards. False when GL has no room.
+  // Whether the renderbuffer, or the texture of a level, has its storage yet.
+  bool HasStorage() const;
+  // Makes the storage (for a level: the whole texture's), cleared as the clears
+  // remembered until now left it (what was never cleared starts as GL's new storage
+  // does). GL's bindings and masks are as they were afterwards. False when GL has no room.
   bool MakeStorage();
-  // Remembers a clear of the whole surface's depth (z) and/or stencil, for later.
-  void ClearLater(const float* z, const DWORD* stencil);
+  // Remembers a clear of the whole surface, for later: its colour (r, g, b, a as given to
+  // GL), depth (z) and/or stencil; null for what is not cleared.
+  void ClearLater(const float* color, const float* z, const DWORD* stencil);
+  // Does the clears remembered until now, once the storage exists.
+  void DoRememberedClears();
   UINT width() const { return width_; }
   UINT height() const { return height_; }
   D3DFORMAT format() const { return format_; }
@@ -113,9 +116,10 @@ class GlSurface final : public IDirect3DSurface9 {
   std::shared_ptr<DeviceLink> link_;  // depth surfaces only
   std::atomic<ULONG> refs_{1};
   GLuint renderbuffer_ = 0;
-  bool stored_ = false;
+  bool stored_ = false;  // depth surfaces; a level asks its texture
   // The clears of the whole surface remembered while it has no storage.
-  bool clearDepth_ = false, clearStencil_ = false;
+  bool clearColor_ = false, clearDepth_ = false, clearStencil_ = false;
+  float clearRgba_[4] = {};
   float clearZ_ = 0.0f;
   GLint clearS_ = 0;
   UINT width_ = 0, height_ = 0;
@@ -126,7 +130,8 @@ class GlSurface final : public IDirect3DSurface9 {
 class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase {
  public:
   // Creates the GL texture; check ok() afterwards. `internalObject` textures (the back
-  // buffer) are not counted among the default-pool objects.
+  // buffer) are not counted among the default-pool objects. Render targets get their
+  // storage when first needed (MakeStorage), others at once.
   GlTexture(std::shared_ptr<DeviceLink> link, UINT width, UINT height, UINT levels, DWORD usage,
             const GlFormat& format, D3DPOOL pool, bool internalObject = false);
   ~GlTexture() override;
@@ -161,6 +166,12 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   HRESULT AddDirtyRect(const RECT*) override { return D3D_OK; }
 
   GLuint name() const { return name_; }
+  // Whether the GL texture has its levels' storage yet (render targets get it when first
+  // drawn into, cleared in part, sampled, read or written).
+  bool HasStorage() const { return stored_; }
+  // Gives the GL texture its levels' storage, with the whole clears remembered until now
+  // done; true when it has it (GL's bindings are as they were afterwards).
+  bool MakeStorage();
   // A device's back buffer (made with `internalObject`).
   bool isBackBuffer() const { return backBuffer_; }
   const GlFormat& format() const { return *format_; }
@@ -197,8 +208,10 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   // The levels a texture of that size gets.
   static UINT LevelCount(UINT width, UINT height, UINT levels, DWORD usage);
   void InitLevels(UINT width, UINT height, UINT levels);
-  // Storage for every level in a new GL texture; 0 when GL fails.
-  GLuint MakeStorage() const;
+  // A new GL texture, with storage for every level unless `empty`; 0 when GL fails.
+  GLuint NewGlTexture(bool empty) const;
+  // Storage for every level of the texture bound to the scratch unit.
+  void SpecifyLevels() const;
   int64_t StorageBytes() const;
   // Before the pixels change: a texture that shares its GL texture takes a copy of its
   // own, and the content is no longer offered to others. False when GL has no room for
@@ -222,6 +235,7 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   GLuint name_ = 0;
   int maxWritten_ = -1;
   bool backBuffer_ = false;
+  bool stored_ = false;
   MemoryCharge charge_;
   std::shared_ptr<SharedGlTexture> shared_;  // null: the GL texture is this one's alone
 };

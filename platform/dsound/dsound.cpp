@@ -98,44 +98,45 @@ class PrimaryBuffer final : public ComObject<IDirectSoundBuffer> {
   DWORD flags_;
 };
 
-// The stereo frames of `frameCount` frames of sample bytes in format. Buffers of the same
-// bytes in the same format (the same sound loaded by every render unit) share one
-// decoded copy while any of them holds it. Throws std::bad_alloc.
-std::shared_ptr<const std::vector<float>> DecodedFrames(const WAVEFORMATEX& format,
-                                                        const std::vector<BYTE>& bytes,
-                                                        std::uint64_t frameCount) {
-  const std::uint64_t parameters[] = {format.wFormatTag, format.nChannels, format.nSamplesPerSec,
-                                      format.nBlockAlign, format.wBitsPerSample, frameCount};
-  const sw::ContentKey key = sw::ContentKey::Of(bytes.data(), bytes.size(), parameters, std::size(parameters));
+// An immutable copy of the written sample bytes. Buffers that hold the same bytes (the
+// same sound loaded by every render unit) share one copy while any of them holds it.
+// Throws std::bad_alloc; `bytes` is left as it was then.
+std::shared_ptr<const std::vector<BYTE>> SharedSamples(std::vector<BYTE>&& bytes) {
+  const sw::ContentKey key = sw::ContentKey::Of(bytes.data(), bytes.size(), nullptr, 0);
   static std::mutex mutex;
-  static auto* decoded = new std::map<sw::ContentKey, std::weak_ptr<const std::vector<float>>>;
+  static auto* shared = new std::map<sw::ContentKey, std::weak_ptr<const std::vector<BYTE>>>;
   {
     std::lock_guard<std::mutex> lock(mutex);
-    if (auto found = decoded->find(key); found != decoded->end()) {
-      if (auto frames = found->second.lock()) return frames;
-      decoded->erase(found);
+    if (auto found = shared->find(key); found != shared->end()) {
+      if (auto samples = found->second.lock(); samples && *samples == bytes) return samples;
+      if (found->second.expired()) shared->erase(found);
     }
   }
-  auto frames = std::make_shared<std::vector<float>>(2 * frameCount);
-  DecodeToStereo(format, bytes.data(), frameCount, frames->data());
-  std::shared_ptr<const std::vector<float>> result = std::move(frames);
+  auto samples = std::make_shared<const std::vector<BYTE>>(std::move(bytes));
   std::lock_guard<std::mutex> lock(mutex);
   // Keys of sounds no buffer holds any longer go as new ones come.
-  std::erase_if(*decoded, [](const auto& entry) { return entry.second.expired(); });
-  (*decoded)[key] = result;
-  return result;
+  std::erase_if(*shared, [](const auto& entry) { return entry.second.expired(); });
+  try {
+    shared->insert_or_assign(key, samples);
+  } catch (const std::bad_alloc&) {
+    // Not shared, still played.
+  }
+  return samples;
 }
 
-// A secondary buffer: the sample bytes the caller locks and writes, and the mixer voice
-// that plays their decoded form, replaced at each Unlock.
+// A secondary buffer: the mixer voice plays an immutable copy of its sample bytes, made
+// at each Unlock. The caller writes into the buffer's own copy, made by the Lock that
+// opens writing and handed to the voice by the Unlock that closes it: while nothing is
+// being written, the buffer holds its sound only once.
 class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
  public:
   // Throws std::bad_alloc.
   SecondaryBuffer(std::shared_ptr<SoundMixer> mixer, DWORD flags, const WAVEFORMATEX& format, DWORD bytes)
-      : mixer_(std::move(mixer)), flags_(flags), format_(format),
-        bytes_(bytes, format.wBitsPerSample == 8 ? 0x80 : 0) {
+      : mixer_(std::move(mixer)), flags_(flags), format_(format), size_(bytes) {
     format_.cbSize = 0;
     voice_.frameCount = bytes / format.nBlockAlign;
+    voice_.frameBytes = format.nBlockAlign;
+    voice_.decode = FrameDecoderOf(format_);
     // No frames until the first Unlock: the mixer plays the voice as silence meanwhile.
     // Rounded up, so that N source frames take exactly ceil(N x output rate / rate)
     // output frames whenever that ratio is exact.
@@ -201,26 +202,51 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
     if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
     const DWORD first = std::min(bytes, size - offset), second = bytes - first;
     if (second && (!part2 || !bytes2)) return DSERR_INVALIDPARAM;
-    *part1 = bytes_.data() + offset;
+    if (!writing_) {
+      // The bytes as last committed (silence before anything was), now the buffer's own.
+      try {
+        written_ = played_ ? *played_ : std::vector<BYTE>(size, format_.wBitsPerSample == 8 ? 0x80 : 0);
+      } catch (const std::bad_alloc&) {
+        return DSERR_OUTOFMEMORY;
+      }
+      writing_ = true;
+    }
+    ++openLocks_;
+    BYTE* const data = written_.data();
+    *part1 = data + offset;
     *bytes1 = first;
-    if (part2) *part2 = second ? bytes_.data() : nullptr;
+    if (part2) *part2 = second ? data : nullptr;
     if (bytes2) *bytes2 = second;
     return DS_OK;
   }
+  // Commits what is written so far. The Unlock that closes the last open Lock hands the
+  // written bytes over to the voice; one that leaves a Lock open commits a copy.
   HRESULT Unlock(LPVOID part1, DWORD bytes1, LPVOID part2, DWORD bytes2) override {
-    if (!Within(part1, bytes1) || (part2 && (part2 != bytes_.data() || !Within(part2, bytes2))))
-      return DSERR_INVALIDPARAM;
-    std::shared_ptr<const std::vector<float>> decoded;
+    const BYTE* data = Bytes();
+    if (!Within(part1, bytes1) || (part2 && (part2 != data || !Within(part2, bytes2)))) return DSERR_INVALIDPARAM;
+    if (!writing_) return DS_OK;  // nothing written since the last commit
+    std::shared_ptr<const std::vector<BYTE>> samples;
     try {
-      decoded = DecodedFrames(format_, bytes_, voice_.frameCount);
+      if (openLocks_ > 1) {
+        std::vector<BYTE> copy = written_;
+        samples = SharedSamples(std::move(copy));
+      } else {
+        samples = SharedSamples(std::move(written_));
+      }
     } catch (const std::bad_alloc&) {
       return DSERR_OUTOFMEMORY;
     }
+    if (openLocks_ > 0) --openLocks_;
+    if (openLocks_ == 0) {
+      writing_ = false;
+      written_ = std::vector<BYTE>();
+    }
+    played_ = samples;
     {
       MixerLock lock(*mixer_);
-      voice_.frames.swap(decoded);
+      voice_.samples.swap(samples);
     }
-    return DS_OK;  // the previous frames are freed here, outside the lock
+    return DS_OK;  // the previous samples are freed here, outside the lock
   }
 
   HRESULT Play(DWORD reserved1, DWORD priority, DWORD flags) override {
@@ -257,11 +283,14 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
   }
 
  private:
-  DWORD Size() const { return static_cast<DWORD>(bytes_.size()); }
+  DWORD Size() const { return size_; }
+  // The bytes Lock gives: the buffer's own while writing, else those the voice plays
+  // (null before the first Lock).
+  const BYTE* Bytes() const { return writing_ ? written_.data() : played_ ? played_->data() : nullptr; }
   bool Within(LPVOID p, DWORD n) const {
+    const BYTE* data = Bytes();
     const BYTE* b = static_cast<const BYTE*>(p);
-    return b >= bytes_.data() && b <= bytes_.data() + bytes_.size() &&
-           n <= static_cast<std::size_t>(bytes_.data() + bytes_.size() - b);
+    return data && b >= data && b <= data + size_ && n <= static_cast<std::size_t>(data + size_ - b);
   }
   void ApplyGains() {
     const float gain = GainOfLevel(volume_);
@@ -275,7 +304,13 @@ class SecondaryBuffer final : public ComObject<IDirectSoundBuffer8> {
   std::shared_ptr<SoundMixer> mixer_;
   DWORD flags_;
   WAVEFORMATEX format_;
-  std::vector<BYTE> bytes_;  // main thread only; the mixer reads voice_.frames
+  DWORD size_;
+  // Main thread only (the mixer reads voice_.samples): the bytes being written between a
+  // Lock and the Unlock that closes it, and the bytes last committed, the voice's.
+  std::vector<BYTE> written_;
+  bool writing_ = false;
+  unsigned openLocks_ = 0;
+  std::shared_ptr<const std::vector<BYTE>> played_;
   SoundVoice voice_;
   LONG volume_ = 0;
   LONG pan_ = 0;

@@ -12,3 +12,14 @@
 // front centre, LFE, back or side pairs): centre channels reach both sides at 1/sqrt(2),
 // back and side channels their own side at 1/sqrt(2), the LFE channel is dropped.
 void DecodeToStereo(const WAVEFORMATEX& format, const BYTE* src, std::size_t frames, float* dst);
+
+// One frame decoded as DecodeToStereo decodes it, bit for bit: the mixer decodes the
+// frames it plays as it plays them from the buffer's bytes.
+struct StereoFrame {
+  float left, right;
+};
+using StereoFrameDecoder = StereoFrame (*)(const BYTE* frame);
+
+// The decoder of one frame of a playable format (chosen once, not per sample); null for
+// a format DecodeToStereo makes silence of.
+StereoFrameDecoder FrameDecoderOf(const WAVEFORMATEX& format);

@@ -68,7 +68,7 @@ void SoundMixer::Render(float* out, std::size_t frames) {
     if (!v->playing || v->frameCount == 0) continue;
     const float gl = v->gainLeft * masterGain, gr = v->gainRight * masterGain;
     const std::uint64_t end = v->frameCount * kOne;
-    if (!v->frames) {
+    if (!v->samples || !v->decode) {
       // Nothing written yet: silence that moves on (and stops at the end) like frames of
       // zeros.
       const std::uint64_t moved = v->position + v->step * frames;
@@ -82,15 +82,27 @@ void SoundMixer::Render(float* out, std::size_t frames) {
       }
       continue;
     }
-    const float* data = v->frames->data();
+    const BYTE* data = v->samples->data();
+    const std::size_t frameBytes = v->frameBytes;
+    const StereoFrameDecoder decode = v->decode;
+    // The two frames interpolated between, decoded again only when the position moves to
+    // another frame; the pair's second frame is kept when it becomes the first.
+    std::uint64_t decodedAt = ~std::uint64_t{0}, decodedNext = ~std::uint64_t{0};
+    StereoFrame a{}, b{};
     // The position is always inside the voice here: it is wrapped or the voice stopped
     // as soon as it passes the end.
     for (std::size_t i = 0; i < frames; ++i) {
       const std::uint64_t at = v->position >> 32;
-      const std::uint64_t next = at + 1 < v->frameCount ? at + 1 : (v->looping ? 0 : at);
+      if (at != decodedAt) {
+        const std::uint64_t next = at + 1 < v->frameCount ? at + 1 : (v->looping ? 0 : at);
+        a = at == decodedNext ? b : decode(data + at * frameBytes);
+        b = next == at ? a : decode(data + next * frameBytes);
+        decodedAt = at;
+        decodedNext = next;
+      }
       const float t = static_cast<float>(v->position & (kOne - 1)) * kFraction;
-      const float l = data[2 * at] + (data[2 * next] - data[2 * at]) * t;
-      const float r = data[2 * at + 1] + (data[2 * next + 1] - data[2 * at + 1]) * t;
+      const float l = a.left + (b.left - a.left) * t;
+      const float r = a.right + (b.right - a.right) * t;
       out[2 * i] += l * gl;
       out[2 * i + 1] += r * gr;
       v->position += v->step;

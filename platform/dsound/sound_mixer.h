@@ -1,7 +1,7 @@
-// The software mixer behind the sound buffers: voices of decoded stereo frames, resampled
-// linearly to the output rate, weighted by their gains and the master gain, summed and
-// clamped to [-1, 1]. On a device, SDL's audio callback renders; without one, callers
-// render by hand (tests).
+// The software mixer behind the sound buffers: voices of sample bytes, decoded to stereo
+// frame by frame as they play and resampled linearly to the output rate, weighted by
+// their gains and the master gain, summed and clamped to [-1, 1]. On a device, SDL's
+// audio callback renders; without one, callers render by hand (tests).
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/dsound/sample_decode.h"
 #include "platform/win32/wintypes.h"
 
 struct IDirectSound8;
@@ -16,9 +17,12 @@ struct IDirectSound8;
 // One playing sound. Fields the render function reads or writes are changed only under
 // the mixer's lock.
 struct SoundVoice {
-  // Interleaved left, right; never changed once made, and shared by the voices of
-  // buffers that hold the same sound. Null: silence.
-  std::shared_ptr<const std::vector<float>> frames;
+  // The sample bytes of frameCount frames of frameBytes bytes each, decoded by decode;
+  // never changed once made, and shared by the voices of buffers that hold the same
+  // sound. Null: silence.
+  std::shared_ptr<const std::vector<BYTE>> samples;
+  StereoFrameDecoder decode = nullptr;
+  std::uint32_t frameBytes = 0;
   std::uint64_t frameCount = 0;
   std::uint64_t step = 0;  // source frames per output frame, 32.32 fixed point
   std::uint64_t position = 0;  // source frame, 32.32 fixed point

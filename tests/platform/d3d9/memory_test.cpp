@@ -14,10 +14,24 @@ class MemoryTest : public DeviceTest {
   const MemoryUse& Now(MemoryKind kind) { return gl_->memory().now(kind); }
 };
 
-TEST_F(MemoryTest, TheBackBufferIsCountedFromTheStart) {
+TEST_F(MemoryTest, TheBackBufferIsCountedOnceItsStorageExists) {
+  EXPECT_EQ(Now(MemoryKind::kBackBuffer).objects, 1);
+  EXPECT_EQ(Now(MemoryKind::kBackBuffer).glBytes, 0);
+  EXPECT_EQ(Now(MemoryKind::kBackBuffer).cpuBytes, 0);
+  // A clear of all of it needs no storage; sampling it does.
+  ASSERT_EQ(dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(Now(MemoryKind::kBackBuffer).glBytes, 0);
+  IDirect3DSurface9* backBuffer = nullptr;
+  ASSERT_EQ(dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(backBuffer->GetContainer(IDirect3DTexture9::iid, reinterpret_cast<void**>(&texture)),
+            D3D_OK);
+  EXPECT_NE(GlDevice::GlTextureOf(texture), 0u);
   EXPECT_EQ(Now(MemoryKind::kBackBuffer).objects, 1);
   EXPECT_EQ(Now(MemoryKind::kBackBuffer).glBytes, int64_t{kW} * kH * 4);
   EXPECT_EQ(Now(MemoryKind::kBackBuffer).cpuBytes, 0);
+  texture->Release();
+  backBuffer->Release();
 }
 
 TEST_F(MemoryTest, EachKindReturnsToWhereItWasWhenItsObjectGoes) {
@@ -40,6 +54,13 @@ TEST_F(MemoryTest, EachKindReturnsToWhereItWasWhenItsObjectGoes) {
          IDirect3DTexture9* t = nullptr;
          dev_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
                              &t, nullptr);
+         // Its storage comes with its first use: a read.
+         IDirect3DSurface9* s = nullptr;
+         if (t && t->GetSurfaceLevel(0, &s) == D3D_OK) {
+           UINT w = 0, h = 0;
+           gl_->ReadPixels(s, &w, &h);
+           s->Release();
+         }
          return t;
        },
        16 * 16 * 4},

@@ -282,3 +282,87 @@ TEST_F(OpaqueBlendTest, TextureShownAsItIsGivesTheGeneralProgramsPixelsAndOnlyTh
 
 }  // namespace
 }  // namespace sw::d3d9::testing
+
+namespace sw::d3d9::testing {
+namespace {
+
+// Vertices without a colour give stage 0 a white diffuse colour: an opaque texture times
+// it is the texture as it is, so the short program draws it, with the general program's
+// pixels (which a pass-through second stage keeps). A vertex colour, a texture factor or
+// a doubling keeps the general program.
+TEST_F(OpaqueBlendTest, OpaqueTextureTimesTheWhiteOfUncolouredVerticesIsShownAsItIs) {
+  struct Case {
+    const char* name;
+    DWORD colourOp, colourArg1, colourArg2;
+    DWORD alphaOp;  // arguments texture and diffuse
+    bool vertexColour;  // 0xFFC08040 on every vertex
+    bool shortProgram;
+  };
+  const Case cases[] = {
+      {"texture times diffuse", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, false, true},
+      {"diffuse times texture", D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_SELECTARG1, false, true},
+      {"texture times current", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, false, true},
+      {"alpha times diffuse too", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, false, true},
+      {"coloured vertices", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, true, false},
+      {"texture factor", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, false, false},
+      {"complemented diffuse", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE | D3DTA_COMPLEMENT,
+       D3DTOP_SELECTARG1, false, false},
+      {"doubled", D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, false, false},
+  };
+  struct TexturedVertex {
+    float x, y, z, rhw, u, v;
+  };
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DSurface9* surface = nullptr;
+  MakeTarget(37, 29, &target, &surface);
+  dev_->SetRenderTarget(0, surface);
+  dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  dev_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFC08040);
+  dev_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  dev_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  dev_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+  dev_->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR);
+  IDirect3DTexture9* tex = MakeArgb(16, 16, [](UINT x, UINT y) {
+    return 0xFF000000u | ((x * 37 + y * 11) & 0xFF) << 16 | ((x * 5 + y * 29) & 0xFF) << 8 | ((x * y * 7) & 0xFF);
+  }, D3DFMT_X8R8G8B8);
+  dev_->SetTexture(0, tex);
+  const std::vector<TexturedVertex> uncoloured = {{-0.5f, 28.5f, 0.5f, 1, 0, 1.2f},
+                                                  {-0.5f, -0.5f, 0.5f, 1, 0, 0},
+                                                  {36.5f, 28.5f, 0.5f, 1, 1.3f, 1.2f},
+                                                  {36.5f, -0.5f, 0.5f, 1, 1.3f, 0}};
+  for (const Case& c : cases) {
+    dev_->SetTextureStageState(0, D3DTSS_COLOROP, c.colourOp);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG1, c.colourArg1);
+    dev_->SetTextureStageState(0, D3DTSS_COLORARG2, c.colourArg2);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    dev_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    std::vector<DWORD> drawn[2];
+    for (int general = 0; general < 2; ++general) {
+      dev_->SetTextureStageState(1, D3DTSS_COLOROP, general ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+      dev_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+      dev_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+      dev_->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+      dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF2060A0, 1.0f, 0);
+      const uint64_t before = gl_->stats().textureAsIsDraws;
+      if (c.vertexColour)
+        DrawQuad(0, 0, 37, 29, 0xFFC08040, 1.3f, 1.2f);
+      else
+        EXPECT_EQ(DrawVertices(D3DFVF_XYZRHW | D3DFVF_TEX1, uncoloured, D3DPT_TRIANGLESTRIP, 2), D3D_OK);
+      EXPECT_EQ(gl_->stats().textureAsIsDraws - before, !general && c.shortProgram ? 1u : 0u)
+          << c.name << (general ? " (general)" : "");
+      drawn[general] = Read(surface);
+    }
+    EXPECT_EQ(drawn[0], drawn[1]) << c.name;
+  }
+  dev_->SetTexture(0, nullptr);
+  tex->Release();
+  dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+  dev_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  surface->Release();
+  target->Release();
+}
+
+}  // namespace
+}  // namespace sw::d3d9::testing

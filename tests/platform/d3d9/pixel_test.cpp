@@ -1,6 +1,7 @@
 // The pixel suite: what the fixed-function pipeline puts into targets, checked on real
 // pixels read back from the GPU.
 #include <cmath>
+#include <functional>
 
 #include "tests/platform/d3d9/d3d9_fixture.h"
 
@@ -562,6 +563,116 @@ TEST_F(PixelTest, TransformedGeometryUsesDirect3DPixelCentres) {
     EXPECT_THAT(At(px, x, 10), ColorNear(0xFF000000u | (x * 4 - 2) << 16, 2)) << "pixel " << x;
   dev_->SetTexture(0, nullptr);
   ramp->Release();
+}
+
+}  // namespace
+}  // namespace sw::d3d9::testing
+
+namespace sw::d3d9::testing {
+namespace {
+
+TEST_F(PixelTest, TargetsGetTheirStorageWhenFirstNeededAndShowTheSamePixels) {
+  IDirect3DSurface9* backBuffer = nullptr;
+  ASSERT_EQ(dev_->GetRenderTarget(0, &backBuffer), D3D_OK);
+  IDirect3DTexture9* red = Solid(0xFFFF0000);
+  IDirect3DTexture9* copy = nullptr;
+  ASSERT_EQ(dev_->CreateTexture(kW, kH, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+            D3D_OK);
+  IDirect3DSurface9* copySurface = nullptr;
+  copy->GetSurfaceLevel(0, &copySurface);
+  const std::vector<DWORD> none;
+  const auto clearAll = [&](IDirect3DSurface9* s, D3DCOLOR c, DWORD flags = D3DCLEAR_TARGET) {
+    dev_->SetRenderTarget(0, s);
+    EXPECT_EQ(dev_->Clear(0, nullptr, flags, c, 1.0f, 0), D3D_OK);
+  };
+  const auto clearPart = [&](IDirect3DSurface9* s) {
+    dev_->SetRenderTarget(0, s);
+    const D3DRECT r{4, 6, 20, 30};
+    EXPECT_EQ(dev_->Clear(1, &r, D3DCLEAR_TARGET, 0xFF2050F0, 1.0f, 0), D3D_OK);
+  };
+  const auto drawInto = [&](IDirect3DSurface9* s) {
+    dev_->SetRenderTarget(0, s);
+    dev_->SetTexture(0, red);
+    DrawQuad(8, 8, 40, 20);
+    dev_->SetTexture(0, nullptr);
+  };
+  // What a draw sampling the target leaves on the back buffer.
+  const auto sample = [&](IDirect3DTexture9* t) {
+    dev_->SetRenderTarget(0, backBuffer);
+    dev_->SetTexture(0, t);
+    DrawQuad(0, 0, kW, kH);
+    dev_->SetTexture(0, nullptr);
+    return Read();
+  };
+  const auto copyOut = [&](IDirect3DSurface9* s) {
+    EXPECT_EQ(dev_->GetRenderTargetData(s, copySurface), D3D_OK);
+    D3DLOCKED_RECT lr{};
+    copy->LockRect(0, &lr, nullptr, D3DLOCK_READONLY);
+    std::vector<DWORD> px(static_cast<const DWORD*>(lr.pBits),
+                          static_cast<const DWORD*>(lr.pBits) + size_t{kW} * kH);
+    copy->UnlockRect(0);
+    return px;
+  };
+  struct Case {
+    const char* name;
+    // Steps on a new target; returns what they saw of it.
+    std::function<std::vector<DWORD>(IDirect3DTexture9*, IDirect3DSurface9*)> steps;
+    bool stored;  // the target has storage afterwards
+  };
+  const Case cases[] = {
+      // First, while the depth surface (drawn with by the later cases) has no storage either.
+      {"cleared whole with the depth",
+       [&](auto*, auto* s) { clearAll(s, 0x80402010, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER); return none; },
+       false},
+      {"read first", [&](auto*, auto* s) { return Read(s); }, true},
+      {"sampled first", [&](auto* t, auto*) { return sample(t); }, true},
+      {"copied out first", [&](auto*, auto* s) { return copyOut(s); }, true},
+      {"cleared whole", [&](auto*, auto* s) { clearAll(s, 0x80402010); return none; }, false},
+      {"cleared whole twice, then read",
+       [&](auto*, auto* s) { clearAll(s, 0x80402010); clearAll(s, 0x40C08020); return Read(s); }, true},
+      {"cleared whole, then sampled",
+       [&](auto* t, auto* s) { clearAll(s, 0x80402010); return sample(t); }, true},
+      {"cleared whole, then copied out",
+       [&](auto*, auto* s) { clearAll(s, 0x80402010); return copyOut(s); }, true},
+      {"cleared in part first", [&](auto*, auto* s) { clearPart(s); return none; }, true},
+      {"cleared whole, then in part",
+       [&](auto*, auto* s) { clearAll(s, 0x80402010); clearPart(s); return none; }, true},
+      {"drawn into first", [&](auto*, auto* s) { drawInto(s); return none; }, true},
+      {"cleared whole, then drawn into",
+       [&](auto*, auto* s) { clearAll(s, 0x80402010); drawInto(s); return none; }, true},
+      {"cleared whole, then copied into",
+       [&](auto*, auto* s) {
+         clearAll(s, 0x80402010);
+         EXPECT_EQ(dev_->UpdateSurface(copySurface, nullptr, s, nullptr), D3D_OK);
+         return none;
+       },
+       true},
+  };
+  const auto targetBytes = [&] { return gl_->memory().now(MemoryKind::kRenderTarget).glBytes; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IDirect3DTexture9 *lazy = nullptr, *eager = nullptr;
+    IDirect3DSurface9 *lazySurface = nullptr, *eagerSurface = nullptr;
+    MakeTarget(kW, kH, &lazy, &lazySurface);
+    MakeTarget(kW, kH, &eager, &eagerSurface);
+    Read(eagerSurface);  // a target read at once has its storage from the start
+    const int64_t before = targetBytes();
+    const std::vector<DWORD> lazySaw = c.steps(lazy, lazySurface);
+    EXPECT_EQ(targetBytes() - before, c.stored ? int64_t{kW} * kH * 4 : 0);
+    const std::vector<DWORD> eagerSaw = c.steps(eager, eagerSurface);
+    EXPECT_EQ(lazySaw, eagerSaw);
+    EXPECT_EQ(Read(lazySurface), Read(eagerSurface));
+    EXPECT_EQ(sample(lazy), sample(eager));
+    dev_->SetRenderTarget(0, backBuffer);
+    lazySurface->Release();
+    eagerSurface->Release();
+    lazy->Release();
+    eager->Release();
+  }
+  copySurface->Release();
+  copy->Release();
+  red->Release();
+  backBuffer->Release();
 }
 
 }  // namespace

@@ -130,6 +130,8 @@ struct Scene {
 };
 
 const Scene kScenes[] = {
+    // First, while the texture has no storage yet: the clear before each scene alone.
+    {"only cleared", [](Unit&) {}, 0, false},
     {"triangles of both windings, clockwise culled",
      [](Unit& u) {
        u.dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);

@@ -1,6 +1,7 @@
 // Sound buffers over a mixer without a device: the test renders the output itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/dsound/dsound.h"
+#include "platform/dsound/sample_decode.h"
 #include "platform/dsound/sound_mixer.h"
 
 namespace {
@@ -385,6 +387,66 @@ TEST_F(SoundBufferTest, LockGivesTwoPartsAcrossTheEndAndUnlockCommits) {
   EXPECT_EQ(b->Unlock(elsewhere, 4, nullptr, 0), DSERR_INVALIDPARAM);
 }
 
+TEST_F(SoundBufferTest, EachUnlockCommitsWhatIsWrittenSoFarWhileAnotherLockIsOpen) {
+  ComPtr<IDirectSoundBuffer> a = MonoFloat({0.1f, 0.2f, 0.3f, 0.4f});
+  ComPtr<IDirectSoundBuffer> same = MonoFloat({0.1f, 0.2f, 0.3f, 0.4f});
+  ASSERT_TRUE(a && same);
+  ASSERT_EQ(a->SetPan(-10000), DS_OK);     // a on the left only
+  ASSERT_EQ(same->SetPan(10000), DS_OK);   // the other on the right only
+  LPVOID p = nullptr, q = nullptr;
+  DWORD np = 0, nq = 0;
+  ASSERT_EQ(a->Lock(0, 8, &p, &np, nullptr, nullptr, 0), DS_OK);
+  ASSERT_EQ(a->Lock(8, 8, &q, &nq, nullptr, nullptr, 0), DS_OK);
+  const float low[2] = {0.5f, 0.6f}, high[2] = {0.7f, 0.8f};
+  std::memcpy(p, low, 8);
+  ASSERT_EQ(a->Unlock(p, np, nullptr, 0), DS_OK);
+  std::memcpy(q, high, 8);
+  struct Pass {
+    const char* what;
+    float left[4];
+  };
+  const Pass passes[] = {{"first part committed", {0.5f, 0.6f, 0.3f, 0.4f}},
+                         {"second part committed", {0.5f, 0.6f, 0.7f, 0.8f}}};
+  for (const Pass& pass : passes) {
+    SCOPED_TRACE(pass.what);
+    ASSERT_EQ(a->SetCurrentPosition(0), DS_OK);
+    ASSERT_EQ(same->SetCurrentPosition(0), DS_OK);
+    a->Play(0, 0, 0);
+    same->Play(0, 0, 0);
+    const std::vector<float> out = Render(4);
+    const float untouched[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_FLOAT_EQ(out[2 * i], pass.left[i]) << i;
+      EXPECT_FLOAT_EQ(out[2 * i + 1], untouched[i]) << i;
+    }
+    ASSERT_EQ(a->Unlock(q, nq, nullptr, 0), DS_OK);
+  }
+}
+
+TEST_F(SoundBufferTest, BytesNotYetWrittenAreSilence) {
+  struct Case {
+    WORD bits;
+    BYTE written;
+    float sounding;
+  };
+  const Case cases[] = {{8, 0xC0, 0.5f}, {16, 0x40, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    ComPtr<IDirectSoundBuffer> b = Create(Format(WAVE_FORMAT_PCM, 1, 48000, c.bits), 4u * c.bits / 8);
+    ASSERT_TRUE(b);
+    LPVOID p = nullptr;
+    DWORD n = 0;
+    ASSERT_EQ(b->Lock(c.bits / 8, c.bits / 8, &p, &n, nullptr, nullptr, 0), DS_OK);  // the second frame
+    std::memset(p, 0, n);
+    static_cast<BYTE*>(p)[n - 1] = c.written;
+    ASSERT_EQ(b->Unlock(p, n, nullptr, 0), DS_OK);
+    b->Play(0, 0, 0);
+    const std::vector<float> out = Render(4);
+    const float expected[4] = {0, c.sounding, 0, 0};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[2 * i], expected[i]) << i;
+  }
+}
+
 TEST_F(SoundBufferTest, SampleFormatsAndChannelsBecomeStereo) {
   const float k = 0.70710678f;
   struct Case {
@@ -446,6 +508,103 @@ TEST_F(SoundBufferTest, ResamplingToTheOutputRate) {
   const std::vector<float> out = Render(9);
   const float expected[] = {0, 0.25f, 0.5f, 0.75f, 1, 1, 1, 1, 0};
   for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(out[2 * i], expected[i]) << i;
+}
+
+// What the mixer plays for one voice of these bytes at gain (pan centred, master 0): the
+// frames decoded in one go, interpolated linearly at the voice's step, summed into
+// silence and clamped.
+std::vector<float> MixedOnce(const WAVEFORMATEX& format, const std::vector<BYTE>& bytes, bool looping, float gain,
+                             std::size_t frames) {
+  const std::uint64_t count = bytes.size() / format.nBlockAlign;
+  std::vector<float> data(2 * count);
+  DecodeToStereo(format, bytes.data(), count, data.data());
+  constexpr std::uint64_t kOne = std::uint64_t{1} << 32;
+  constexpr float kFraction = 1.0f / 4294967296.0f;
+  const std::uint64_t step = ((std::uint64_t{format.nSamplesPerSec} << 32) + 48000 - 1) / 48000;
+  const std::uint64_t end = count * kOne;
+  std::vector<float> out(2 * frames, 0.0f);
+  std::uint64_t position = 0;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const std::uint64_t at = position >> 32;
+    const std::uint64_t next = at + 1 < count ? at + 1 : (looping ? 0 : at);
+    const float t = static_cast<float>(position & (kOne - 1)) * kFraction;
+    const float l = data[2 * at] + (data[2 * next] - data[2 * at]) * t;
+    const float r = data[2 * at + 1] + (data[2 * next + 1] - data[2 * at + 1]) * t;
+    out[2 * i] += l * gain;
+    out[2 * i + 1] += r * gain;
+    position += step;
+    if (position >= end) {
+      if (!looping) break;
+      position %= end;
+    }
+  }
+  for (float& v : out) v = std::clamp(v, -1.0f, 1.0f);
+  return out;
+}
+
+TEST_F(SoundBufferTest, MixedSamplesAreTheFramesDecodedInOneGoInterpolated) {
+  struct Case {
+    const char* name;
+    WAVEFORMATEX format;
+    DWORD frames;
+    bool looping;
+  };
+  const Case cases[] = {
+      {"u8 mono 11025", Format(WAVE_FORMAT_PCM, 1, 11025, 8), 37, false},
+      {"u8 stereo 44100 looped", Format(WAVE_FORMAT_PCM, 2, 44100, 8), 53, true},
+      {"s16 mono 22050 looped", Format(WAVE_FORMAT_PCM, 1, 22050, 16), 41, true},
+      {"s16 stereo 44100", Format(WAVE_FORMAT_PCM, 2, 44100, 16), 97, false},
+      {"s16 5.1 48000", Format(WAVE_FORMAT_PCM, 6, 48000, 16), 29, false},
+      {"s24 stereo 96000 looped", Format(WAVE_FORMAT_PCM, 2, 96000, 24), 31, true},
+      {"s24 5.1 32000", Format(WAVE_FORMAT_PCM, 6, 32000, 24), 23, false},
+      {"s32 mono 8000 looped", Format(WAVE_FORMAT_PCM, 1, 8000, 32), 5, true},
+      {"s32 quad 200000", Format(WAVE_FORMAT_PCM, 4, 200000, 32), 211, false},
+      {"f32 mono 44100 looped", Format(WAVE_FORMAT_IEEE_FLOAT, 1, 44100, 32), 43, true},
+      {"f32 3 channels 100", Format(WAVE_FORMAT_IEEE_FLOAT, 3, 100, 32), 2, false},
+      {"f32 5.1 47999 looped", Format(WAVE_FORMAT_IEEE_FLOAT, 6, 47999, 32), 19, true},
+      {"f32 7 channels 12345", Format(WAVE_FORMAT_IEEE_FLOAT, 7, 12345, 32), 17, false},
+      {"f32 7.1 22050", Format(WAVE_FORMAT_IEEE_FLOAT, 8, 22050, 32), 13, false},
+      {"single frame looped", Format(WAVE_FORMAT_PCM, 2, 44100, 16), 1, true},
+  };
+  const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 3e38f, -1.5f, -0.0f, 1.0f, -1.0f};
+  const LONG volume = -1000;  // keeps sums of downmixed channels below full scale
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bytes(std::size_t{c.frames} * c.format.nBlockAlign);
+    if (c.format.wFormatTag == WAVE_FORMAT_IEEE_FLOAT) {
+      std::vector<float> samples(bytes.size() / 4);
+      for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = i % 7 == 3 ? specials[next() % std::size(specials)]
+                                : static_cast<float>(static_cast<std::int32_t>(next())) / 2147483648.0f;
+      bytes = Floats(samples);
+    } else {
+      for (BYTE& b : bytes) b = static_cast<BYTE>(next() >> 24);
+    }
+    // Rendered in uneven blocks: the voice's place carries from one to the next.
+    const std::size_t blocks[] = {1, 7, 64, 333};
+    std::size_t total = 0;
+    for (std::size_t n : blocks) total += n;
+    const std::vector<float> expected = MixedOnce(c.format, bytes, c.looping, GainOfLevel(volume), total);
+    ComPtr<IDirectSoundBuffer> b = Filled(c.format, bytes);
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->SetVolume(volume), DS_OK);
+    ASSERT_EQ(b->Play(0, 0, c.looping ? DSBPLAY_LOOPING : 0), DS_OK);
+    std::vector<float> out;
+    for (std::size_t n : blocks) {
+      const std::vector<float> part = Render(n);
+      out.insert(out.end(), part.begin(), part.end());
+    }
+    ASSERT_EQ(out.size(), expected.size());
+    EXPECT_EQ(std::memcmp(out.data(), expected.data(), out.size() * sizeof(float)), 0);
+    for (std::size_t i = 0; i < out.size(); ++i)
+      if (std::memcmp(&out[i], &expected[i], sizeof(float)) != 0) {
+        ADD_FAILURE() << "first difference at sample " << i << ": " << out[i] << " for " << expected[i];
+        break;
+      }
+  }
 }
 
 }  // namespace
