@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
+#include "render/TextureAlpha.h"
 
 // A span of the texture coordinate u (0 the left edge, 1 the right edge); empty unless
 // left < right.
@@ -30,9 +31,5 @@ class TextureClearMap {
   TextureUSpan ClearSpan(float top, float bottom) const;
 
  private:
-  struct Level {
-    unsigned width = 0, height = 0;
-    std::vector<std::uint8_t> clear;  // row by row, 1 where alpha is zero
-  };
-  std::vector<Level> levels_;
+  std::vector<LevelAlpha> levels_;
 };

@@ -7,19 +7,11 @@
 #include <vector>
 
 #include "platform/d3dx9/d3dx9math.h"
+#include "render/TextureAlpha.h"
 
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-// The alpha byte's offset and the bytes of a texel of the formats whose alpha is read.
-bool AlphaLayout(D3DFORMAT format, UINT* offset, UINT* bytes) {
-  switch (format) {
-    case D3DFMT_A8: *offset = 0; *bytes = 1; return true;
-    case D3DFMT_A8R8G8B8: *offset = 3; *bytes = 4; return true;
-    default: return false;
-  }
-}
 
 }  // namespace
 
@@ -28,29 +20,20 @@ std::optional<TextureRowSpan> VisibleRowSpan(IDirect3DTexture9* texture) {
   TextureRowSpan span{kInfinity, -kInfinity};
   const DWORD levels = texture->GetLevelCount();
   if (levels == 0) return std::nullopt;
+  LevelAlpha read;
   for (DWORD level = 0; level < levels; ++level) {
-    D3DSURFACE_DESC desc{};
-    UINT offset = 0, bytes = 0;
-    if (FAILED(texture->GetLevelDesc(level, &desc)) || !AlphaLayout(desc.Format, &offset, &bytes) ||
-        desc.Width == 0 || desc.Height == 0)
-      return std::nullopt;
-    D3DLOCKED_RECT locked{};
-    if (FAILED(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY)) || !locked.pBits)
-      return std::nullopt;
+    if (!ReadLevelAlpha(texture, level, &read)) return std::nullopt;
     long first = -1, last = -1;
-    for (UINT y = 0; y < desc.Height; ++y) {
-      const BYTE* row = static_cast<const BYTE*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
-      bool visible = false;
-      for (UINT x = 0; x < desc.Width && !visible; ++x) visible = row[x * bytes + offset] != 0;
-      if (!visible) continue;
+    for (unsigned y = 0; y < read.height; ++y) {
+      const std::uint8_t* row = read.Row(y);
+      if (std::none_of(row, row + read.width, [](std::uint8_t a) { return a != 0; })) continue;
       if (first < 0) first = y;
       last = y;
     }
-    texture->UnlockRect(level);
     if (first < 0) continue;
     // A bilinear sample at v reads the texels whose centres lie within a texel of v * h.
-    const float h = static_cast<float>(desc.Height);
-    const long lastRow = static_cast<long>(desc.Height) - 1;
+    const float h = static_cast<float>(read.height);
+    const long lastRow = static_cast<long>(read.height) - 1;
     const float top = first == 0 ? -kInfinity : static_cast<float>(first - 1) / h;
     const float bottom = last == lastRow ? kInfinity : static_cast<float>(last + 2) / h;
     span.top = std::min(span.top, top);
