@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "render/CurrentDevice.h"
+#include "render/ScissoredParts.h"
 #include "render/ScreenViewMapping.h"
 #include "slides/DS_2D_Light.h"
 
@@ -264,27 +265,12 @@ void DS_2D_Light::RenderVertexMeshFx(const DS_SimpleMesh<DX_V::PT>& mesh, ID3DXE
   mesh.BindVertices();
   // Pixels outside the rows the span reaches stay as they are: the rasteriser need not
   // shade them.
+  const auto draw = [&] { RunPasses(effect, [&] { DrawSimple(d, mesh); }); };
   RECT rect{};
-  DWORD scissorWas = FALSE;
-  RECT rectWas{};
-  const bool scissor = rows && TargetRectOfRowSpan(d, mesh, *rows, &rect) &&
-                       SUCCEEDED(d->GetScissorRect(&rectWas)) &&
-                       SUCCEEDED(d->GetRenderState(D3DRS_SCISSORTESTENABLE, &scissorWas));
-  if (scissor) {
-    if (scissorWas) {
-      rect.left = std::max(rect.left, rectWas.left);
-      rect.top = std::max(rect.top, rectWas.top);
-      rect.right = std::max(rect.left, std::min(rect.right, rectWas.right));
-      rect.bottom = std::max(rect.top, std::min(rect.bottom, rectWas.bottom));
-    }
-    d->SetScissorRect(&rect);
-    d->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
-  }
-  RunPasses(effect, [&] { DrawSimple(d, mesh); });
-  if (scissor) {
-    d->SetRenderState(D3DRS_SCISSORTESTENABLE, scissorWas);
-    d->SetScissorRect(&rectWas);
-  }
+  if (rows && TargetRectOfRowSpan(d, mesh, *rows, &rect))
+    DrawInRects(d, {&rect, 1}, draw);
+  else
+    draw();
 }
 
 void DS_2D_Light::RenderIndexedMeshFx(const DS_IndexedMesh<DX_V::PCT>& mesh, ID3DXEffect* effect) {
