@@ -112,8 +112,8 @@ bool TargetRectOfRowSpan(IDirect3DDevice9* device, const DS_SimpleMesh<DX_V::PT>
   const LONG vx1 = vx0 + static_cast<LONG>(vp.Width), vy1 = vy0 + static_cast<LONG>(vp.Height);
   LONG top = vy0, bottom = vy0;  // nothing reached
   if (rowTop <= rowBottom) {
-    top = static_cast<LONG>(std::clamp(std::floor(rowTop) - 2.0, double{vy0}, double{vy1}));
-    bottom = static_cast<LONG>(std::clamp(std::ceil(rowBottom) + 3.0, double{vy0}, double{vy1}));
+    top = static_cast<LONG>(std::clamp(std::floor(rowTop) - 2.0, static_cast<double>(vy0), static_cast<double>(vy1)));
+    bottom = static_cast<LONG>(std::clamp(std::ceil(rowBottom) + 3.0, static_cast<double>(vy0), static_cast<double>(vy1)));
   }
   *rect = {vx0, top, vx1, bottom};
   return true;

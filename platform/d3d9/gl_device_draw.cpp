@@ -142,21 +142,26 @@ void GlDevice::ApplySamplers(UINT stages) {
   }
 }
 
-bool GlDevice::SourceAlphaIsOne(const FfpKey& key) const {
-  const FfpStageKey& st = key.stage[0];
-  if (st.colorOp == 0 || key.stage[1].colorOp != 0) return false;
-  // Stage 0's current colour is the diffuse one, white when the vertices have no colour
-  // and nothing is lit: the texture's alpha times it is the texture's alpha.
+namespace {
+
+// Whether stage 0's operation op on arg1 and arg2 gives the texture's value unchanged: the
+// texture selected, or multiplied by the diffuse colour where that is white (vertices
+// without a colour and nothing lit give stage 0 white, and x * 1 = x exactly).
+bool TakesTextureAsItIs(const FfpKey& key, uint8_t op, uint8_t arg1, uint8_t arg2) {
   const bool whiteDiffuse = !key.hasDiffuse && !key.lighting;
   const auto white = [whiteDiffuse](uint8_t a) {
     return whiteDiffuse && (a == D3DTA_DIFFUSE || a == D3DTA_CURRENT);
   };
-  const bool fromTexture = (st.alphaOp == D3DTOP_SELECTARG1 && st.alphaArg1 == D3DTA_TEXTURE) ||
-                           (st.alphaOp == D3DTOP_SELECTARG2 && st.alphaArg2 == D3DTA_TEXTURE) ||
-                           (st.alphaOp == D3DTOP_MODULATE &&
-                            ((st.alphaArg1 == D3DTA_TEXTURE && white(st.alphaArg2)) ||
-                             (white(st.alphaArg1) && st.alphaArg2 == D3DTA_TEXTURE)));
-  if (!fromTexture || !st.hasTexture) return false;
+  return (op == D3DTOP_SELECTARG1 && arg1 == D3DTA_TEXTURE) || (op == D3DTOP_SELECTARG2 && arg2 == D3DTA_TEXTURE) ||
+         (op == D3DTOP_MODULATE && ((arg1 == D3DTA_TEXTURE && white(arg2)) || (white(arg1) && arg2 == D3DTA_TEXTURE)));
+}
+
+}  // namespace
+
+bool GlDevice::SourceAlphaIsOne(const FfpKey& key) const {
+  const FfpStageKey& st = key.stage[0];
+  if (st.colorOp == 0 || key.stage[1].colorOp != 0) return false;
+  if (!TakesTextureAsItIs(key, st.alphaOp, st.alphaArg1, st.alphaArg2) || !st.hasTexture) return false;
   const GlTexture* t = AsGlTexture(textures_[0].Get());
   if (!t) return false;
   if (t->format().swizzle[3] == GL_ONE) return true;
@@ -169,18 +174,9 @@ bool GlDevice::SourceAlphaIsOne(const FfpKey& key) const {
 
 bool GlDevice::ShowsTextureAsIs(const FfpKey& key) const {
   const FfpStageKey& st = key.stage[0];
-  // Vertices without a colour, unlit, give stage 0 a white diffuse colour: the texture
-  // times it is the texture (x * 1 = x, exactly).
-  const bool whiteDiffuse = !key.hasDiffuse && !key.lighting;
-  const auto white = [whiteDiffuse](uint8_t a) {
-    return whiteDiffuse && (a == D3DTA_DIFFUSE || a == D3DTA_CURRENT);
-  };
-  const bool selected = (st.colorOp == D3DTOP_SELECTARG1 && st.colorArg1 == D3DTA_TEXTURE) ||
-                        (st.colorOp == D3DTOP_SELECTARG2 && st.colorArg2 == D3DTA_TEXTURE) ||
-                        (st.colorOp == D3DTOP_MODULATE &&
-                         ((st.colorArg1 == D3DTA_TEXTURE && white(st.colorArg2)) ||
-                          (white(st.colorArg1) && st.colorArg2 == D3DTA_TEXTURE)));
-  if (!selected || key.specularEnable || key.alphaTest || key.pointSprite) return false;
+  if (!TakesTextureAsItIs(key, st.colorOp, st.colorArg1, st.colorArg2) || key.specularEnable || key.alphaTest ||
+      key.pointSprite)
+    return false;
   // Signed formats sample below zero, where the general program clamps.
   const GlTexture* t = AsGlTexture(textures_[0].Get());
   if (!t || t->format().format == D3DFMT_V8U8 || t->format().format == D3DFMT_V16U16) return false;

@@ -293,7 +293,6 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
   } else {
     clearRect(vx0, vy0, vx1, vy1);
     // The whole window in one colour; it has no alpha, so a copy of it would read alpha 1.
-    const GlSurface* rt = AsGlSurface(renderTarget_.Get());
     if (applied_.window && (mask & GL_COLOR_BUFFER_BIT) && rt && clearsAll(rt->width(), rt->height())) {
       float c[4];
       ColorToFloats(color, c);
