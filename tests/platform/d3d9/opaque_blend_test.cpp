@@ -3,6 +3,9 @@
 // or whose blend is not source-over, must still blend. Checked on real pixels.
 #include <epoxy/gl.h>
 
+#include <functional>
+#include <vector>
+
 #include "tests/platform/d3d9/d3d9_fixture.h"
 
 namespace sw::d3d9::testing {
@@ -20,7 +23,34 @@ struct OpaqueBlendCase {
   DWORD expected;  // over the destination 0xFF2060A0
 };
 
-class OpaqueBlendTest : public UnlitDeviceTest {};
+struct TexturedVertex {
+  float x, y, z, rhw, u, v;
+};
+
+class OpaqueBlendTest : public UnlitDeviceTest {
+ protected:
+  // Draws with draw() twice over the cleared surface: as the state stands, then with a
+  // pass-through second stage, which keeps the general program. Only the first may take
+  // the short "texture as is" program, and does exactly when shortProgram; both give the
+  // same pixels.
+  void ExpectShortProgramGivesTheGeneralPixels(IDirect3DSurface9* surface, const char* name, bool shortProgram,
+                                               const std::function<void()>& draw) {
+    std::vector<DWORD> drawn[2];
+    for (int general = 0; general < 2; ++general) {
+      dev_->SetTextureStageState(1, D3DTSS_COLOROP, general ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+      dev_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+      dev_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+      dev_->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+      dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF2060A0, 1.0f, 0);
+      const uint64_t before = gl_->stats().textureAsIsDraws;
+      draw();
+      EXPECT_EQ(gl_->stats().textureAsIsDraws - before, !general && shortProgram ? 1u : 0u)
+          << name << (general ? " (general)" : "");
+      drawn[general] = Read(surface);
+    }
+    EXPECT_EQ(drawn[0], drawn[1]) << name;
+  }
+};
 
 TEST_F(OpaqueBlendTest, SourceOverOfOpaqueTexelsEqualsTheTexelAndEverythingElseStillBlends) {
   constexpr DWORD kHalf = D3DCOLOR_ARGB(0xC0, 0x8F, 0x50, 0x50);  // 0x80FF4000 over the target
@@ -163,9 +193,6 @@ TEST_F(OpaqueBlendTest, OpaqueTexelTimesTheWhiteOfUncolouredVerticesDrawsWithout
       {"half vertex alpha", true, D3DTA_DIFFUSE, true, kHalf},
       {"texture factor", false, D3DTA_TFACTOR, true, kHalf},
   };
-  struct TexturedVertex {
-    float x, y, z, rhw, u, v;
-  };
   IDirect3DTexture9* target = nullptr;
   IDirect3DSurface9* surface = nullptr;
   MakeTarget(8, 8, &target, &surface);
@@ -202,11 +229,6 @@ TEST_F(OpaqueBlendTest, OpaqueTexelTimesTheWhiteOfUncolouredVerticesDrawsWithout
   target->Release();
 }
 
-}  // namespace
-}  // namespace sw::d3d9::testing
-
-namespace sw::d3d9::testing {
-namespace {
 
 // A texture shown as it is (colour selected, alpha one, nothing else on the fragment) is
 // drawn by a short fragment program; its pixels equal the general program's, which a
@@ -256,20 +278,8 @@ TEST_F(OpaqueBlendTest, TextureShownAsItIsGivesTheGeneralProgramsPixelsAndOnlyTh
     dev_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    std::vector<DWORD> drawn[2];
-    for (int general = 0; general < 2; ++general) {
-      dev_->SetTextureStageState(1, D3DTSS_COLOROP, general ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
-      dev_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
-      dev_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-      dev_->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
-      dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF2060A0, 1.0f, 0);
-      const uint64_t before = gl_->stats().textureAsIsDraws;
-      DrawQuad(0, 0, 37, 29, 0xFFC08040, 1.3f, 1.2f);
-      EXPECT_EQ(gl_->stats().textureAsIsDraws - before, !general && c.shortProgram ? 1u : 0u)
-          << c.name << (general ? " (general)" : "");
-      drawn[general] = Read(surface);
-    }
-    EXPECT_EQ(drawn[0], drawn[1]) << c.name;
+    ExpectShortProgramGivesTheGeneralPixels(surface, c.name, c.shortProgram,
+                                            [&] { DrawQuad(0, 0, 37, 29, 0xFFC08040, 1.3f, 1.2f); });
     dev_->SetTexture(0, nullptr);
     tex->Release();
   }
@@ -280,11 +290,6 @@ TEST_F(OpaqueBlendTest, TextureShownAsItIsGivesTheGeneralProgramsPixelsAndOnlyTh
   target->Release();
 }
 
-}  // namespace
-}  // namespace sw::d3d9::testing
-
-namespace sw::d3d9::testing {
-namespace {
 
 // Vertices without a colour give stage 0 a white diffuse colour: an opaque texture times
 // it is the texture as it is, so the short program draws it, with the general program's
@@ -308,9 +313,6 @@ TEST_F(OpaqueBlendTest, OpaqueTextureTimesTheWhiteOfUncolouredVerticesIsShownAsI
       {"complemented diffuse", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE | D3DTA_COMPLEMENT,
        D3DTOP_SELECTARG1, false, false},
       {"doubled", D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, false, false},
-  };
-  struct TexturedVertex {
-    float x, y, z, rhw, u, v;
   };
   IDirect3DTexture9* target = nullptr;
   IDirect3DSurface9* surface = nullptr;
@@ -337,23 +339,12 @@ TEST_F(OpaqueBlendTest, OpaqueTextureTimesTheWhiteOfUncolouredVerticesIsShownAsI
     dev_->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
     dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     dev_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    std::vector<DWORD> drawn[2];
-    for (int general = 0; general < 2; ++general) {
-      dev_->SetTextureStageState(1, D3DTSS_COLOROP, general ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
-      dev_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
-      dev_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-      dev_->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
-      dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF2060A0, 1.0f, 0);
-      const uint64_t before = gl_->stats().textureAsIsDraws;
+    ExpectShortProgramGivesTheGeneralPixels(surface, c.name, c.shortProgram, [&] {
       if (c.vertexColour)
         DrawQuad(0, 0, 37, 29, 0xFFC08040, 1.3f, 1.2f);
       else
         EXPECT_EQ(DrawVertices(D3DFVF_XYZRHW | D3DFVF_TEX1, uncoloured, D3DPT_TRIANGLESTRIP, 2), D3D_OK);
-      EXPECT_EQ(gl_->stats().textureAsIsDraws - before, !general && c.shortProgram ? 1u : 0u)
-          << c.name << (general ? " (general)" : "");
-      drawn[general] = Read(surface);
-    }
-    EXPECT_EQ(drawn[0], drawn[1]) << c.name;
+    });
   }
   dev_->SetTexture(0, nullptr);
   tex->Release();
