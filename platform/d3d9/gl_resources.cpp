@@ -588,14 +588,25 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect
     }
   }
   if (!(flags & D3DLOCK_READONLY) && !Unshare()) return D3DERR_OUTOFVIDEOMEMORY;
-  if (!KeepsCopy()) {
-    TakeLevelMemory(l.memory, LevelBytes(level));
-    charge_.AddCpu(static_cast<int64_t>(l.memory.size()));
-    if (l.filled && !(flags & D3DLOCK_DISCARD)) ReadBack(level);
-  }
   const UINT pitch = RowPitch(*format_, l.width);
+  UINT firstRow = 0;  // the level's row that l.memory starts with
+  if (!KeepsCopy()) {
+    const bool read = l.filled && !(flags & D3DLOCK_DISCARD);
+    // A part that is only read: only its rows are read back and held.
+    if (rect && (flags & D3DLOCK_READONLY) && !format_->compressed && (!read || ReadsRowsOfLevels())) {
+      const UINT rows = static_cast<UINT>(rect->bottom) - y;
+      TakeLevelMemory(l.memory, size_t{pitch} * rows);
+      charge_.AddCpu(static_cast<int64_t>(l.memory.size()));
+      if (read) ReadBackRows(level, y, rows);
+      firstRow = y;
+    } else {
+      TakeLevelMemory(l.memory, LevelBytes(level));
+      charge_.AddCpu(static_cast<int64_t>(l.memory.size()));
+      if (read) ReadBack(level);
+    }
+  }
   locked->Pitch = static_cast<INT>(pitch);
-  locked->pBits = l.memory.data() + static_cast<size_t>(y) * pitch + x * format_->bytesPerPixel;
+  locked->pBits = l.memory.data() + static_cast<size_t>(y - firstRow) * pitch + x * format_->bytesPerPixel;
   l.locked = true;
   l.readOnly = (flags & D3DLOCK_READONLY) != 0;
   return D3D_OK;
@@ -622,6 +633,23 @@ void GlTexture::ReadBack(UINT level) {
   if (!name_ || !MakeStorage()) return;
   link_->runtime->MakeCurrentAny();
   ReadBack(level, name_, levels_[level].memory.data());
+}
+
+bool GlTexture::ReadsRowsOfLevels() const {
+  link_->runtime->MakeCurrentAny();
+  return epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_get_texture_sub_image");
+}
+
+void GlTexture::ReadBackRows(UINT level, UINT first, UINT rows) {
+  if (!name_ || !MakeStorage()) return;
+  link_->runtime->MakeCurrentAny();
+  Level& l = levels_[level];
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glGetTextureSubImage(name_, static_cast<GLint>(level), 0, static_cast<GLint>(first), 0,
+                       static_cast<GLsizei>(l.width), static_cast<GLsizei>(rows), 1, format_->uploadFormat,
+                       format_->uploadType, static_cast<GLsizei>(l.memory.size()), l.memory.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
 }
 
 void GlTexture::ReadBack(UINT level, GLuint from, BYTE* into) const {

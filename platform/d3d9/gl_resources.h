@@ -195,7 +195,8 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   struct Level {
     UINT width = 0, height = 0;
     // CPU copy: always for system memory, only while locked for managed and default
-    // textures, never for render targets.
+    // textures, never for render targets. A read-only lock of a part of an uncompressed
+    // level holds only the part's rows.
     std::vector<BYTE> memory;
     bool filled = false;  // GL holds pixels written to the level
     bool alphaOne = false;  // the pixels last given to the level all have alpha 255
@@ -225,6 +226,11 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   void UploadInto(GLuint into, UINT level, const BYTE* bits, size_t size) const;
   void ReadBack(UINT level);
   void ReadBack(UINT level, GLuint from, BYTE* into) const;
+  // Whether GL reads a band of a level's rows alone (makes the context current).
+  bool ReadsRowsOfLevels() const;
+  // Reads rows first up to first + rows of an uncompressed level into its memory, which
+  // holds just those.
+  void ReadBackRows(UINT level, UINT first, UINT rows);
   bool KeepsCopy() const { return pool_ == D3DPOOL_SYSTEMMEM || pool_ == D3DPOOL_SCRATCH; }
   size_t LevelBytes(UINT level) const;
 

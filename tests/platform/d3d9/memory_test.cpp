@@ -119,6 +119,59 @@ TEST_F(MemoryTest, LockableTexturesKeepNoCopyOfTheirPixelsWhileUnlocked) {
   }
 }
 
+// A read-only lock of a part of a level reads back and holds only the part's rows: its
+// pointer and pitch are those of the whole level's lock, and what is written through it
+// never reaches the texture.
+TEST_F(MemoryTest, ReadOnlyLocksOfPartsHoldOnlyTheirRows) {
+  struct Case {
+    D3DFORMAT format;
+    UINT bytesPerPixel;
+    RECT part;
+  };
+  const Case cases[] = {{D3DFMT_A8R8G8B8, 4, {3, 5, 17, 9}},  {D3DFMT_A8R8G8B8, 4, {0, 0, 40, 1}},
+                        {D3DFMT_A8R8G8B8, 4, {39, 29, 40, 30}}, {D3DFMT_L8, 1, {1, 7, 2, 30}},
+                        {D3DFMT_R5G6B5, 2, {5, 0, 40, 30}},    {D3DFMT_V8U8, 2, {10, 11, 12, 13}}};
+  const UINT kW = 40, kH = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.format));
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(dev_->CreateTexture(kW, kH, 1, 0, c.format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+    const UINT row = kW * c.bytesPerPixel;
+    // Signed formats keep -128 as -127 in GL: stay clear of 0x80.
+    auto pattern = [](UINT y, UINT i) { return static_cast<BYTE>((y * 29 + i * 11) & 0x7F); };
+    D3DLOCKED_RECT whole{};
+    ASSERT_EQ(t->LockRect(0, &whole, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < kH; ++y)
+      for (UINT i = 0; i < row; ++i) static_cast<BYTE*>(whole.pBits)[y * whole.Pitch + i] = pattern(y, i);
+    t->UnlockRect(0);
+
+    const int64_t before = Now(MemoryKind::kManagedTexture).cpuBytes;
+    const UINT rows = UINT(c.part.bottom - c.part.top), left = UINT(c.part.left) * c.bytesPerPixel;
+    D3DLOCKED_RECT part{};
+    ASSERT_EQ(t->LockRect(0, &part, &c.part, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(part.Pitch, whole.Pitch);
+    EXPECT_EQ(Now(MemoryKind::kManagedTexture).cpuBytes, before + int64_t{rows} * whole.Pitch);
+    int wrong = 0;
+    for (UINT y = 0; y < rows; ++y)
+      for (UINT i = left; i < UINT(c.part.right) * c.bytesPerPixel; ++i) {
+        BYTE& b = static_cast<BYTE*>(part.pBits)[y * part.Pitch + i - left];
+        wrong += b != pattern(c.part.top + y, i);
+        b = 0xEE;
+      }
+    EXPECT_EQ(wrong, 0);
+    t->UnlockRect(0);
+    EXPECT_EQ(Now(MemoryKind::kManagedTexture).cpuBytes, before);
+
+    ASSERT_EQ(t->LockRect(0, &whole, nullptr, D3DLOCK_READONLY), D3D_OK);
+    wrong = 0;
+    for (UINT y = 0; y < kH; ++y)
+      for (UINT i = 0; i < row; ++i) wrong += static_cast<const BYTE*>(whole.pBits)[y * whole.Pitch + i] != pattern(y, i);
+    EXPECT_EQ(wrong, 0);
+    t->UnlockRect(0);
+    t->Release();
+  }
+}
+
 TEST_F(MemoryTest, LockingAgainGivesBackThePixelsOfEveryLevelAndFormat) {
   struct Case {
     D3DFORMAT format;
