@@ -1,8 +1,11 @@
 #include "platform/d3dx9/image_convert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -232,10 +235,10 @@ void FilterRow(UINT count, UINT stride, const Tap* taps, UINT dw, Rgba* out, Sam
   }
 }
 
-// Output rows y0 up to y1 of ScaleRows.
+// Output rows y0 up to y1 of ScaleRows, reading through a copy of `read` of their own.
 template <class ReadRow, class EmitRow>
 void ScaleBand(const EvenTaps& xeven, const TapTable& ty, UINT sw, UINT sh, UINT dw, UINT y0, UINT y1,
-               ReadRow& read, EmitRow& emit) {
+               ReadRow read, EmitRow& emit) {
   std::vector<UINT> lastUse(sh, 0);
   for (UINT y = y0; y < y1; ++y)
     for (UINT i = ty.first[y]; i < ty.first[y + 1]; ++i) lastUse[ty.taps[i].index] = y;
@@ -285,48 +288,80 @@ void ScaleBand(const EvenTaps& xeven, const TapTable& ty, UINT sw, UINT sh, UINT
   }
 }
 
+// Runs a and b at once, b on a thread of its own; one after the other when no thread
+// can be made.
+struct OnTwoThreads {
+  template <class A, class B>
+  void operator()(A a, B b) const {
+    std::thread second;
+    try {
+      second = std::thread(b);
+    } catch (const std::system_error&) {
+      // No thread: b after a.
+    }
+    a();
+    if (second.joinable()) second.join();
+    else b();
+  }
+};
+
 // Scales row by row: each source row is filtered horizontally as it is read, and each
 // output row is filtered vertically from those and handed to `emit`. A horizontally
 // scaled row is made when the first output row needs it and let go after the last one
-// that does, so only the few rows under the vertical filter are held at a time.
+// that does, so only the few rows under the vertical filter are held at a time. Each
+// band of output rows below asks for the source rows it needs once each, from the top down.
 //
-// Large pictures are scaled in two bands of output rows at once, the second on a thread of
-// its own: each output row is worked out as it would be alone, so the bytes are the same.
-template <class ReadRow, class EmitRow>
-void ScaleRows(UINT sw, UINT sh, UINT dw, UINT dh, ReadRow read, EmitRow emit) {
+// Large pictures are scaled in two bands of output rows, run by `together` (at once, as
+// OnTwoThreads does): each output row is worked out as it would be alone, so the bytes are
+// the same. Each band reads through its own copy of `read`.
+template <class ReadRow, class EmitRow, class Together>
+void ScaleRows(UINT sw, UINT sh, UINT dw, UINT dh, ReadRow read, EmitRow emit, Together together) {
   const TapTable tx = Taps(sw, dw), ty = Taps(sh, dh);
   const EvenTaps xeven = Evened(tx);
   constexpr size_t kBandedFrom = size_t{1} << 20;  // output pixels
   if (size_t{dw} * dh >= kBandedFrom && dh >= 2) {
     const UINT half = dh / 2;
-    std::thread band;
-    try {
-      band = std::thread([&] { ScaleBand(xeven, ty, sw, sh, dw, half, dh, read, emit); });
-    } catch (const std::system_error&) {
-      // No thread: the second band after the first.
-    }
-    ScaleBand(xeven, ty, sw, sh, dw, 0, half, read, emit);
-    if (band.joinable()) band.join();
-    else ScaleBand(xeven, ty, sw, sh, dw, half, dh, read, emit);
+    together([&] { ScaleBand(xeven, ty, sw, sh, dw, 0, half, read, emit); },
+             [&] { ScaleBand(xeven, ty, sw, sh, dw, half, dh, read, emit); });
     return;
   }
   ScaleBand(xeven, ty, sw, sh, dw, 0, dh, read, emit);
 }
 
+// A source picture: its format and size, where its rows are, and how its two bands of
+// output rows are run (see ScaleRows).
+template <class Rows, class Together = OnTwoThreads>
+struct Source {
+  PixelFormat format;
+  UINT width, height;
+  Rows rows;  // rows(y): the bytes of row y
+  Together together;
+};
+
+// The rows of a picture in memory.
+struct RectRows {
+  const BYTE* bits;
+  UINT pitch;
+  const BYTE* operator()(UINT y) const { return bits + size_t{y} * pitch; }
+};
+
+Source<RectRows> SourceOf(const PixelRect& r) { return {r.format, r.width, r.height, {r.bits, r.pitch}, {}}; }
+
 // Scales and converts src into dst through readPixel and writePixel.
-template <class ReadPixel, class WritePixel>
-void ConvertWith(const PixelRect& src, const PixelRect& dst, ReadPixel readPixel, WritePixel writePixel) {
+template <class S, class ReadPixel, class WritePixel>
+void ConvertWith(const S& src, const PixelRect& dst, ReadPixel readPixel, WritePixel writePixel) {
   const UINT sbpp = BytesPerPixel(src.format), dbpp = BytesPerPixel(dst.format);
   ScaleRows(
       src.width, src.height, dst.width, dst.height,
-      [&](UINT y, Rgba* row) {
-        const BYTE* p = src.bits + size_t{y} * src.pitch;
-        for (UINT x = 0; x < src.width; ++x, p += sbpp) row[x] = readPixel(p);
+      [rows = src.rows, readPixel, sw = src.width, sbpp](UINT y, Rgba* row) mutable {
+        const BYTE* p = rows(y);
+        for (UINT x = 0; x < sw; ++x, p += sbpp) row[x] = readPixel(p);
       },
       [&](UINT y, const Rgba* row) {
         BYTE* p = dst.bits + size_t{y} * dst.pitch;
         for (UINT x = 0; x < dst.width; ++x, p += dbpp) writePixel(row[x], p);
-      });
+      },
+      src.together);
 }
 
 template <PixelFormat F>
@@ -396,8 +431,8 @@ struct WriteAs<PixelFormat::X8R8G8B8> {
 // The picture formats of decoded files and of the textures made from them get the
 // conversion for their pair compiled on its own, without a choice of format per pixel;
 // the arithmetic is that of Read and Write either way.
-template <class ReadPixel>
-void ConvertTo(const PixelRect& src, const PixelRect& dst, ReadPixel readPixel) {
+template <class S, class ReadPixel>
+void ConvertTo(const S& src, const PixelRect& dst, ReadPixel readPixel) {
   using F = PixelFormat;
   switch (dst.format) {
     case F::A8R8G8B8: return ConvertWith(src, dst, readPixel, WriteAs<F::A8R8G8B8>{});
@@ -407,7 +442,8 @@ void ConvertTo(const PixelRect& src, const PixelRect& dst, ReadPixel readPixel) 
   }
 }
 
-void ConvertScaled(const PixelRect& src, const PixelRect& dst) {
+template <class S>
+void ConvertScaled(const S& src, const PixelRect& dst) {
   using F = PixelFormat;
   switch (src.format) {
     case F::A8R8G8B8: return ConvertTo(src, dst, ReadAs<F::A8R8G8B8>{});
@@ -451,7 +487,7 @@ std::vector<Rgba> Resample(const std::vector<Rgba>& src, UINT sw, UINT sh, UINT 
   ScaleRows(
       sw, sh, dw, dh,
       [&](UINT y, Rgba* row) { std::copy_n(&src[size_t{y} * sw], sw, row); },
-      [&](UINT y, const Rgba* row) { std::copy_n(row, dw, &out[size_t{y} * dw]); });
+      [&](UINT y, const Rgba* row) { std::copy_n(row, dw, &out[size_t{y} * dw]); }, OnTwoThreads{});
   return out;
 }
 
@@ -465,8 +501,141 @@ bool ConvertRect(const PixelRect& src, const PixelRect& dst) {
       std::memmove(dst.bits + size_t{y} * dst.pitch, src.bits + size_t{y} * src.pitch, row);
     return true;
   }
-  ConvertScaled(src, dst);
+  ConvertScaled(SourceOf(src), dst);
   return true;
+}
+
+namespace {
+
+// The reads of a RowSource, all made on the thread that made this one (a device's
+// surfaces are read on its own thread): other threads hand theirs over and wait.
+class OwnedReads {
+ public:
+  explicit OwnedReads(RowSource& src) : src_(src), owner_(std::this_thread::get_id()) {}
+
+  bool Read(UINT first, const PixelRect& into) {
+    if (std::this_thread::get_id() == owner_) return src_.ReadRows(first, into);
+    std::unique_lock<std::mutex> lock(mutex_);
+    Ask ask{first, into};
+    asks_.push_back(&ask);
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return ask.done; });
+    return ask.ok;
+  }
+  // Another thread's work is over.
+  void Finished() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++finished_;
+    changed_.notify_all();
+  }
+  // On the owner: makes the reads asked for until `threads` have finished.
+  void Serve(int threads) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      for (Ask* ask : asks_) {
+        ask->ok = src_.ReadRows(ask->first, ask->into);
+        ask->done = true;
+      }
+      if (!asks_.empty()) changed_.notify_all();
+      asks_.clear();
+      if (finished_ >= threads) return;
+      changed_.wait(lock);
+    }
+  }
+
+ private:
+  struct Ask {
+    UINT first;
+    PixelRect into;
+    bool done = false, ok = false;
+  };
+  RowSource& src_;
+  const std::thread::id owner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Ask*> asks_;
+  int finished_ = 0;
+};
+
+// Runs a and b on threads of their own while this thread makes their reads; on this
+// thread, one after the other, what no thread can be made for.
+struct ServingReads {
+  OwnedReads* reads;
+  template <class A, class B>
+  void operator()(A a, B b) const {
+    auto start = [this](auto work) {
+      try {
+        return std::thread([this, work] {
+          work();
+          reads->Finished();
+        });
+      } catch (const std::system_error&) {
+        work();
+        reads->Finished();
+        return std::thread();
+      }
+    };
+    std::thread first = start(a), second = start(b);
+    reads->Serve(2);
+    if (first.joinable()) first.join();
+    if (second.joinable()) second.join();
+  }
+};
+
+// The rows of a RowSource through a band of them in memory, read when a row outside it
+// is asked for. Each copy holds a band of its own (made at its first read).
+class BandRows {
+ public:
+  BandRows(OwnedReads& reads, const RowSource& src, UINT bandRows, std::atomic<bool>& failed)
+      : reads_(&reads), format_(src.format), width_(src.width), height_(src.height), bandRows_(bandRows),
+        pitch_(src.width * BytesPerPixel(src.format)), failed_(&failed) {}
+
+  const BYTE* operator()(UINT y) {
+    if (y < first_ || y - first_ >= count_) Read(y);
+    return band_.data() + size_t{y - first_} * pitch_;
+  }
+
+ private:
+  void Read(UINT y) {
+    band_.resize(size_t{bandRows_} * pitch_);
+    first_ = y;
+    count_ = std::min(bandRows_, height_ - y);
+    if (!reads_->Read(first_, {format_, band_.data(), pitch_, width_, count_})) {
+      std::fill(band_.begin(), band_.end(), BYTE{0});
+      failed_->store(true);
+    }
+  }
+
+  OwnedReads* reads_;
+  PixelFormat format_;
+  UINT width_, height_, bandRows_, pitch_;
+  std::atomic<bool>* failed_;
+  std::vector<BYTE> band_;
+  UINT first_ = 0, count_ = 0;
+};
+
+}  // namespace
+
+bool ConvertRect(RowSource& src, const PixelRect& dst, UINT bandRows) {
+  if (!CanConvert(src.format) || !CanConvert(dst.format) || !src.width || !src.height || !dst.width ||
+      !dst.height || !bandRows)
+    return false;
+  if (src.format == dst.format && src.width == dst.width && src.height == dst.height) {
+    // Straight into the destination's rows.
+    for (UINT y = 0; y < src.height; y += bandRows) {
+      PixelRect into = dst;
+      into.bits += size_t{y} * dst.pitch;
+      into.height = std::min(bandRows, src.height - y);
+      if (!src.ReadRows(y, into)) return false;
+    }
+    return true;
+  }
+  OwnedReads reads(src);
+  std::atomic<bool> failed{false};
+  ConvertScaled(Source<BandRows, ServingReads>{src.format, src.width, src.height,
+                                               BandRows(reads, src, bandRows, failed), {&reads}},
+                dst);
+  return !failed.load();
 }
 
 std::vector<Rgba> ComputeNormals(const std::vector<Rgba>& heights, UINT w, UINT h, int channel,

@@ -42,6 +42,25 @@ std::vector<Rgba> Resample(const std::vector<Rgba>& src, UINT sw, UINT sh, UINT 
 // size copies the bytes unchanged. Returns false when a format cannot be converted.
 bool ConvertRect(const PixelRect& src, const PixelRect& dst);
 
+// A picture that is not held in memory whole: its rows are read a band at a time.
+class RowSource {
+ public:
+  RowSource(PixelFormat f, UINT w, UINT h) : format(f), width(w), height(h) {}
+  virtual ~RowSource() = default;
+  // Copies rows first up to first + into.height (width pixels each) into `into`, which
+  // has the picture's format and width; false when they cannot be read.
+  virtual bool ReadRows(UINT first, const PixelRect& into) = 0;
+
+  const PixelFormat format;
+  const UINT width, height;
+};
+
+// ConvertRect from a picture read `bandRows` rows at a time, with the same bytes in dst.
+// Only a band of the picture is held at a time for each thread that scales (two at
+// most); ReadRows is only called on the calling thread. False when a format cannot be
+// converted or rows could not be read.
+bool ConvertRect(RowSource& src, const PixelRect& dst, UINT bandRows);
+
 // Builds a normal map from heights taken from one channel of `heights` (0 red, 1 green,
 // 2 blue, 3 alpha, 4 luminance): the slope between the left and right and the upper and
 // lower neighbours (wrapping at the edges), scaled by `amplitude`, gives the normal

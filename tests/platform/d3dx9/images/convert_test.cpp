@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -186,6 +187,80 @@ TEST(ImageConvert, ScalingMatchesThePlainTentFilterByteForByte) {
       EXPECT_EQ(Convert(format, z.w, z.h, src, format, z.dw, z.dh),
                 PlainScaleBgra(src, z.w, z.h, z.dw, z.dh, format == PixelFormat::A8R8G8B8));
     }
+}
+
+// A picture in memory read through RowSource: each read is checked to be one band of
+// rows, read on the thread that made the source (as a device's surfaces must be).
+class BandedBytes final : public RowSource {
+ public:
+  BandedBytes(PixelFormat f, UINT w, UINT h, const Bytes& bytes, UINT band)
+      : RowSource(f, w, h), bytes_(bytes), band_(band) {}
+  bool ReadRows(UINT first, const PixelRect& into) override {
+    EXPECT_EQ(std::this_thread::get_id(), owner_);
+    EXPECT_EQ(into.format, format);
+    EXPECT_EQ(into.width, width);
+    EXPECT_GE(into.height, 1u);
+    EXPECT_LE(into.height, band_);
+    EXPECT_LE(first + into.height, height);
+    const size_t row = size_t{width} * BytesPerPixel(format);
+    for (UINT y = 0; y < into.height; ++y)
+      std::copy_n(&bytes_[(first + y) * row], row, into.bits + size_t{y} * into.pitch);
+    rowsRead_ += into.height;
+    return !failing;
+  }
+  UINT rowsRead() const { return rowsRead_; }
+  bool failing = false;
+
+ private:
+  const Bytes& bytes_;
+  UINT band_;
+  const std::thread::id owner_ = std::this_thread::get_id();
+  UINT rowsRead_ = 0;
+};
+
+TEST(ImageConvert, PicturesReadInBandsOfRowsConvertToTheSameBytes) {
+  using F = PixelFormat;
+  // Bands that do not divide the picture, one row a band, and bands larger than it; the
+  // lake's 2048 x 2048 to 256 x 256; enlarging and an output scaled in two bands at once;
+  // odd sizes; the same size in another format, and the same size and format (a copy).
+  struct Case {
+    F from, to;
+    UINT w, h, dw, dh, band;
+  } cases[] = {{F::A8R8G8B8, F::A8R8G8B8, 2048, 2048, 256, 256, 64},
+               {F::A8R8G8B8, F::A8R8G8B8, 100, 75, 33, 31, 7},
+               {F::A8R8G8B8, F::X8R8G8B8, 13, 5, 29, 11, 1},
+               {F::X8R8G8B8, F::A8R8G8B8, 40, 23, 1024, 1025, 6},
+               {F::R8G8B8, F::R5G6B5, 9, 70, 3, 17, 64},
+               {F::L8, F::A8R8G8B8, 31, 129, 31, 129, 64},
+               {F::A8R8G8B8, F::V8U8, 64, 64, 64, 64, 10},
+               {F::R5G6B5, F::R5G6B5, 17, 130, 17, 130, 64},
+               {F::A4R4G4B4, F::A8, 1, 9, 5, 1, 4},
+               {F::V16U16, F::A8R8G8B8, 9, 1, 1, 6, 64}};
+  unsigned seed = 4242;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " to " + std::to_string(c.dw) + "x" +
+                 std::to_string(c.dh) + " band " + std::to_string(c.band) + " formats " +
+                 std::to_string(static_cast<int>(c.from)) + " to " + std::to_string(static_cast<int>(c.to)));
+    Bytes src(size_t{c.w} * c.h * BytesPerPixel(c.from));
+    for (BYTE& b : src) b = static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16);
+    BandedBytes banded(c.from, c.w, c.h, src, c.band);
+    ImageLevel got = MakeLevel(c.to, c.dw, c.dh);
+    ASSERT_TRUE(ConvertRect(banded, RectOf(c.to, got), c.band));
+    EXPECT_EQ(got.pixels, Convert(c.from, c.w, c.h, src, c.to, c.dw, c.dh));
+    // Every row is read; twice only where two bands of output rows scaled at once meet.
+    EXPECT_GE(banded.rowsRead(), c.h);
+    EXPECT_LE(banded.rowsRead(), size_t{c.dw} * c.dh >= (1u << 20) ? c.h + c.band + 8 : c.h);
+  }
+}
+
+TEST(ImageConvert, RowsThatCannotBeReadFailTheConversion) {
+  Bytes src(16 * 16 * 4, 0x40);
+  for (UINT side : {16u, 5u}) {
+    BandedBytes banded(PixelFormat::A8R8G8B8, 16, 16, src, 4);
+    banded.failing = true;
+    ImageLevel dst = MakeLevel(PixelFormat::A8R8G8B8, side, side);
+    EXPECT_FALSE(ConvertRect(banded, RectOf(PixelFormat::A8R8G8B8, dst), 4)) << side;
+  }
 }
 
 TEST(ImageConvert, UnsupportedFormatsAreRefused) {
