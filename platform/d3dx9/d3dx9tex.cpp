@@ -168,15 +168,70 @@ D3DXIMAGE_INFO InfoOf(const Image& img) {
   return info;
 }
 
+// Whether r is a rectangle of at least one pixel inside a w x h area.
+bool LiesInside(const RECT& r, UINT w, UINT h) {
+  return r.left >= 0 && r.top >= 0 && r.right > r.left && r.bottom > r.top && UINT(r.right) <= w &&
+         UINT(r.bottom) <= h;
+}
+
 // Narrows area to rect (none: the whole area); false when rect does not lie inside it.
 bool NarrowToRect(const RECT* rect, PixelRect* area) {
   if (!rect) return true;
   const RECT& r = *rect;
-  if (r.left < 0 || r.top < 0 || r.right <= r.left || r.bottom <= r.top ||
-      UINT(r.right) > area->width || UINT(r.bottom) > area->height)
-    return false;
+  if (!LiesInside(r, area->width, area->height)) return false;
   *area = SubRect(*area, r.left, r.top, r.right - r.left, r.bottom - r.top);
   return true;
+}
+
+// The rows of a part of a surface that can be locked, read through read-only locks of
+// bands of them, so the surface's pixels are never all in memory at once.
+class SurfaceRows final : public sw::image::RowSource {
+ public:
+  // Rows a band: with the filter's rows around it, a small part of a large picture.
+  static constexpr UINT kBand = 64;
+
+  SurfaceRows(IDirect3DSurface9* surface, PixelFormat format, const RECT& area)
+      : RowSource(format, UINT(area.right - area.left), UINT(area.bottom - area.top)), surface_(surface),
+        area_(area) {}
+
+  bool ReadRows(UINT first, const PixelRect& into) override {
+    const RECT band{area_.left, area_.top + LONG(first), area_.right, area_.top + LONG(first + into.height)};
+    D3DLOCKED_RECT lr{};
+    if (FAILED(surface_->LockRect(&lr, &band, D3DLOCK_READONLY))) return false;
+    const bool ok = lr.pBits && lr.Pitch > 0;
+    const size_t row = size_t{width} * sw::image::BytesPerPixel(format);
+    for (UINT y = 0; ok && y < into.height; ++y)
+      std::memcpy(into.bits + size_t{y} * into.pitch, static_cast<const BYTE*>(lr.pBits) + size_t{y} * lr.Pitch, row);
+    surface_->UnlockRect();
+    return ok;
+  }
+
+  // Whether the surface can be locked for reading (a render target cannot).
+  bool Readable() {
+    const RECT top{area_.left, area_.top, area_.right, area_.top + 1};
+    D3DLOCKED_RECT lr{};
+    if (FAILED(surface_->LockRect(&lr, &top, D3DLOCK_READONLY))) return false;
+    surface_->UnlockRect();
+    return lr.pBits && lr.Pitch > 0;
+  }
+
+ private:
+  IDirect3DSurface9* surface_;
+  RECT area_;
+};
+
+// PlaceRect from the rows of area of a surface that can be locked, a band at a time.
+bool PlaceRows(IDirect3DSurface9* src, PixelFormat format, const RECT& area, const PixelRect& dst, bool scale) {
+  if (scale) {
+    SurfaceRows rows(src, format, area);
+    return sw::image::ConvertRect(rows, dst, SurfaceRows::kBand);
+  }
+  if (!sw::image::CanConvert(format) || !sw::image::CanConvert(dst.format)) return false;
+  ZeroRect(dst);
+  const UINT w = std::min(UINT(area.right - area.left), dst.width);
+  const UINT h = std::min(UINT(area.bottom - area.top), dst.height);
+  SurfaceRows rows(src, format, {area.left, area.top, area.left + LONG(w), area.top + LONG(h)});
+  return sw::image::ConvertRect(rows, SubRect(dst, 0, 0, w, h), SurfaceRows::kBand);
 }
 
 // A system-memory copy of a render target's pixels, and the device that made it.
@@ -494,23 +549,29 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dst, const PALETTEENTRY* /
                                    DWORD filter, D3DCOLOR colorKey) {
   if (!dst || !src) return D3DERR_INVALIDCALL;
   try {
-    // Places the source's pixels (from) into the destination's rect.
-    auto placeFrom = [&](const PixelRect& from) {
-      return [&, from](IDirect3DSurface9* target) {
+    // Places the source's pixels into the destination's rect with place(pixels).
+    auto placeWith = [&](auto placeInto) {
+      return [&, placeInto](IDirect3DSurface9* target) {
         LockedLevel out(target, 0);
         if (!out.ok() || !out.rect().bits) return false;
         PixelRect d = out.rect();
-        return NarrowToRect(dstRect, &d) && PlaceRect(from, d, ScalesToFill(filter));
+        return NarrowToRect(dstRect, &d) && placeInto(d);
       };
     };
-    // From another surface that can be locked, the pixels go across directly, without a
-    // copy of the source in memory.
-    if (src != dst && colorKey == 0) {
-      LockedLevel in(src, D3DLOCK_READONLY);
-      if (in.ok() && in.rect().bits && sw::image::CanConvert(in.rect().format)) {
-        PixelRect from = in.rect();
-        if (!NarrowToRect(srcRect, &from)) return D3DERR_INVALIDCALL;
-        auto place = placeFrom(from);
+    auto placeFrom = [&](const PixelRect& from) {
+      return placeWith([from, scale = ScalesToFill(filter)](const PixelRect& d) { return PlaceRect(from, d, scale); });
+    };
+    // From another surface that can be locked, the pixels go across a band of rows at a
+    // time, without a copy of the source in memory.
+    D3DSURFACE_DESC sd{};
+    if (src != dst && colorKey == 0 && SUCCEEDED(src->GetDesc(&sd)) &&
+        sw::image::CanConvert(ToPixel(sd.Format))) {
+      const RECT area = srcRect ? *srcRect : RECT{0, 0, LONG(sd.Width), LONG(sd.Height)};
+      if (!LiesInside(area, sd.Width, sd.Height)) return D3DERR_INVALIDCALL;
+      if (SurfaceRows(src, ToPixel(sd.Format), area).Readable()) {
+        auto place = placeWith([&, scale = ScalesToFill(filter)](const PixelRect& d) {
+          return PlaceRows(src, ToPixel(sd.Format), area, d, scale);
+        });
         if (place(dst) || PlaceThroughSystemCopy(dst, place)) return S_OK;
         return D3DERR_INVALIDCALL;
       }

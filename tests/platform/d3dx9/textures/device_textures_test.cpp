@@ -4,7 +4,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/d3dx9/d3dx9.h"
+#include "platform/d3dx9/image_convert.h"
 #include "platform/win32/sdl_window.h"
 #include "tests/platform/d3dx9/images/test_pictures.h"
 
@@ -151,6 +155,119 @@ TEST_F(DeviceTextures, RenderTargetsAreCopiedConvertedAndSaved) {
   EXPECT_EQ(img.Width(), 8u);
   EXPECT_EQ(img.levels[0].pixels.size(), 8u * 8 * 4);
   EXPECT_EQ(Bytes(img.levels[0].pixels.begin(), img.levels[0].pixels.begin() + 4), (Bytes{0x00, 0x80, 0xFF, 0xFF}));
+}
+
+// One level of a managed texture of w x h pixels of format, its rows packed.
+struct LevelBytes {
+  D3DFORMAT format;
+  UINT w, h;
+  Bytes bytes;
+  UINT Row() const { return w * sw::image::BytesPerPixel(static_cast<sw::image::PixelFormat>(format)); }
+  sw::image::PixelRect Rect() {
+    return {static_cast<sw::image::PixelFormat>(format), bytes.data(), Row(), w, h};
+  }
+};
+
+// Writes (or, with no bytes, reads) a level through a whole lock.
+void Transfer(IDirect3DTexture9* t, UINT level, LevelBytes* l) {
+  const bool write = !l->bytes.empty();
+  if (!write) l->bytes.resize(size_t{l->Row()} * l->h);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(t->LockRect(level, &lr, nullptr, write ? 0 : D3DLOCK_READONLY), S_OK);
+  for (UINT y = 0; y < l->h; ++y) {
+    BYTE* row = static_cast<BYTE*>(lr.pBits) + size_t{y} * lr.Pitch;
+    BYTE* bytes = l->bytes.data() + size_t{y} * l->Row();
+    if (write) std::memcpy(row, bytes, l->Row());
+    else std::memcpy(bytes, row, l->Row());
+  }
+  t->UnlockRect(level);
+}
+
+// Loading from another surface reads it in bands of rows, and gives the bytes of the whole
+// source converted at once: scaled to fill (every filter), or unscaled into the top-left
+// corner on zeros (no filter), between parts of either, in every direction of size.
+TEST_F(DeviceTextures, LoadingFromAnotherSurfaceGivesTheBytesOfTheWholeSource) {
+  struct Case {
+    const char* name;
+    D3DFORMAT from;
+    UINT w, h, level;  // the source is this level of a w x h texture
+    RECT srcRect;      // left == right: none
+    D3DFORMAT to;
+    UINT dw, dh;
+    RECT dstRect;
+    DWORD filter;
+  };
+  const RECT all{0, 0, 0, 0};
+  const Case cases[] = {
+      {"the lake's reflection", D3DFMT_A8R8G8B8, 2048, 2048, 0, all, D3DFMT_A8R8G8B8, 256, 256, all,
+       D3DX_FILTER_TRIANGLE},
+      {"enlarged, in two bands at once", D3DFMT_X8R8G8B8, 300, 130, 0, all, D3DFMT_A8R8G8B8, 1024, 1025, all,
+       D3DX_FILTER_LINEAR},
+      {"parts of both", D3DFMT_A8R8G8B8, 200, 150, 0, {13, 7, 190, 141}, D3DFMT_X8R8G8B8, 128, 64,
+       {5, 3, 100, 60}, D3DX_FILTER_BOX | D3DX_FILTER_DITHER},
+      {"odd sizes, another format", D3DFMT_X8R8G8B8, 77, 131, 0, all, D3DFMT_R5G6B5, 33, 65, all,
+       D3DX_FILTER_POINT | D3DX_FILTER_MIRROR},
+      {"a lower level, one row", D3DFMT_A8R8G8B8, 258, 194, 1, {0, 96, 129, 97}, D3DFMT_V8U8, 64, 64, all,
+       D3DX_FILTER_TRIANGLE},
+      {"same size, another format", D3DFMT_A8R8G8B8, 129, 67, 0, all, D3DFMT_V8U8, 129, 67, all,
+       D3DX_FILTER_TRIANGLE},
+      {"same size and format", D3DFMT_L8, 65, 129, 0, all, D3DFMT_L8, 65, 129, all, D3DX_FILTER_POINT},
+      {"unscaled, cut at the bottom", D3DFMT_A8R8G8B8, 100, 300, 0, {1, 2, 91, 299}, D3DFMT_A8R8G8B8, 128,
+       200, all, D3DX_FILTER_NONE},
+      {"unscaled into a part", D3DFMT_R5G6B5, 50, 70, 0, all, D3DFMT_A8R8G8B8, 100, 100, {10, 20, 90, 99},
+       D3DX_FILTER_NONE | D3DX_FILTER_DITHER},
+  };
+  unsigned seed = 99;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IDirect3DTexture9> src, dst;
+    ASSERT_EQ(dev_->CreateTexture(c.w, c.h, c.level + 1, 0, c.from, D3DPOOL_MANAGED, src.ReleaseAndGetAddressOf(),
+                                  nullptr),
+              S_OK);
+    ASSERT_EQ(dev_->CreateTexture(c.dw, c.dh, 1, 0, c.to, D3DPOOL_MANAGED, dst.ReleaseAndGetAddressOf(), nullptr),
+              S_OK);
+    LevelBytes in{c.from, std::max(1u, c.w >> c.level), std::max(1u, c.h >> c.level), {}};
+    in.bytes.resize(size_t{in.Row()} * in.h);
+    for (BYTE& b : in.bytes) b = static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16);
+    Transfer(src.Get(), c.level, &in);
+    LevelBytes before{c.to, c.dw, c.dh, {}};
+    before.bytes.assign(size_t{before.Row()} * c.dh, 0x5A);
+    Transfer(dst.Get(), 0, &before);
+
+    // What the whole source, read at once, gives.
+    LevelBytes whole{c.from, in.w, in.h, {}}, want{c.to, c.dw, c.dh, {}};
+    Transfer(src.Get(), c.level, &whole);
+    Transfer(dst.Get(), 0, &want);
+    auto part = [](sw::image::PixelRect r, const RECT& p) {
+      if (p.left == p.right) return r;
+      r.bits += size_t(p.top) * r.pitch + size_t(p.left) * sw::image::BytesPerPixel(r.format);
+      r.width = UINT(p.right - p.left);
+      r.height = UINT(p.bottom - p.top);
+      return r;
+    };
+    sw::image::PixelRect from = part(whole.Rect(), c.srcRect), to = part(want.Rect(), c.dstRect);
+    if ((c.filter & 0xFF) == D3DX_FILTER_NONE) {
+      for (UINT y = 0; y < to.height; ++y)
+        std::memset(to.bits + size_t{y} * to.pitch, 0, to.width * sw::image::BytesPerPixel(to.format));
+      from.width = to.width = std::min(from.width, to.width);
+      from.height = to.height = std::min(from.height, to.height);
+    }
+    ASSERT_TRUE(sw::image::ConvertRect(from, to));
+
+    ComPtr<IDirect3DSurface9> level;
+    ASSERT_EQ(src->GetSurfaceLevel(c.level, level.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(Level0(dst.Get()).Get(), nullptr, c.dstRect.left == c.dstRect.right ? nullptr : &c.dstRect,
+                                         level.Get(), nullptr, c.srcRect.left == c.srcRect.right ? nullptr : &c.srcRect,
+                                         c.filter, 0),
+              S_OK);
+    LevelBytes got{c.to, c.dw, c.dh, {}};
+    Transfer(dst.Get(), 0, &got);
+    EXPECT_EQ(got.bytes, want.bytes);
+    // The source is as it was.
+    LevelBytes after{c.from, in.w, in.h, {}};
+    Transfer(src.Get(), c.level, &after);
+    EXPECT_EQ(after.bytes, whole.bytes);
+  }
 }
 
 // A render target cannot be locked; pictures are written into it through the device, and a

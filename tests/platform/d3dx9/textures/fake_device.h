@@ -73,11 +73,20 @@ class Texture final : public ComObject<IDirect3DTexture9> {
     AddRef();
     return S_OK;
   }
-  HRESULT LockRect(UINT level, D3DLOCKED_RECT* lr, const RECT*, DWORD) override {
+  HRESULT LockRect(UINT level, D3DLOCKED_RECT* lr, const RECT* rect, DWORD) override {
     if (level >= levels_.size() || !lr || failLocks || levels_[level].locks) return D3DERR_INVALIDCALL;
-    ++levels_[level].locks;
-    lr->Pitch = static_cast<INT>(levels_[level].pitch);
-    lr->pBits = levels_[level].bytes.data();
+    Level& l = levels_[level];
+    size_t offset = 0;
+    if (rect) {
+      if (rect->left < 0 || rect->top < 0 || rect->right <= rect->left || rect->bottom <= rect->top ||
+          UINT(rect->right) > l.width || UINT(rect->bottom) > l.height)
+        return D3DERR_INVALIDCALL;
+      offset = size_t(rect->top) * l.pitch +
+               size_t(rect->left) * sw::image::BytesPerPixel(static_cast<sw::image::PixelFormat>(format_));
+    }
+    ++l.locks;
+    lr->Pitch = static_cast<INT>(l.pitch);
+    lr->pBits = l.bytes.data() + offset;
     return S_OK;
   }
   HRESULT UnlockRect(UINT level) override {
