@@ -187,7 +187,7 @@ bool NarrowToRect(const RECT* rect, PixelRect* area) {
 // bands of them, so the surface's pixels are never all in memory at once.
 class SurfaceRows final : public sw::image::RowSource {
  public:
-  // Rows a band: with the filter's rows around it, a small part of a large picture.
+  // Rows read at a time: 512 KiB of a 2048-pixel-wide A8R8G8B8 picture.
   static constexpr UINT kBand = 64;
 
   SurfaceRows(IDirect3DSurface9* surface, PixelFormat format, const RECT& area)
@@ -201,7 +201,8 @@ class SurfaceRows final : public sw::image::RowSource {
     const bool ok = lr.pBits && lr.Pitch > 0;
     const size_t row = size_t{width} * sw::image::BytesPerPixel(format);
     for (UINT y = 0; ok && y < into.height; ++y)
-      std::memcpy(into.bits + size_t{y} * into.pitch, static_cast<const BYTE*>(lr.pBits) + size_t{y} * lr.Pitch, row);
+      std::memcpy(into.bits + size_t{y} * into.pitch, static_cast<const BYTE*>(lr.pBits) + size_t{y} * lr.Pitch,
+                  row);
     surface_->UnlockRect();
     return ok;
   }
@@ -221,7 +222,8 @@ class SurfaceRows final : public sw::image::RowSource {
 };
 
 // PlaceRect from the rows of area of a surface that can be locked, a band at a time.
-bool PlaceRows(IDirect3DSurface9* src, PixelFormat format, const RECT& area, const PixelRect& dst, bool scale) {
+bool PlaceRows(IDirect3DSurface9* src, PixelFormat format, const RECT& area, const PixelRect& dst,
+               bool scale) {
   if (scale) {
     SurfaceRows rows(src, format, area);
     return sw::image::ConvertRect(rows, dst, SurfaceRows::kBand);
@@ -559,7 +561,8 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dst, const PALETTEENTRY* /
       };
     };
     auto placeFrom = [&](const PixelRect& from) {
-      return placeWith([from, scale = ScalesToFill(filter)](const PixelRect& d) { return PlaceRect(from, d, scale); });
+      return placeWith(
+          [from, scale = ScalesToFill(filter)](const PixelRect& d) { return PlaceRect(from, d, scale); });
     };
     // From another surface that can be locked, the pixels go across a band of rows at a
     // time, without a copy of the source in memory.

@@ -165,7 +165,8 @@ TEST_F(MemoryTest, ReadOnlyLocksOfPartsHoldOnlyTheirRows) {
     ASSERT_EQ(t->LockRect(0, &whole, nullptr, D3DLOCK_READONLY), D3D_OK);
     wrong = 0;
     for (UINT y = 0; y < kH; ++y)
-      for (UINT i = 0; i < row; ++i) wrong += static_cast<const BYTE*>(whole.pBits)[y * whole.Pitch + i] != pattern(y, i);
+      for (UINT i = 0; i < row; ++i)
+        wrong += static_cast<const BYTE*>(whole.pBits)[y * whole.Pitch + i] != pattern(y, i);
     EXPECT_EQ(wrong, 0);
     t->UnlockRect(0);
     t->Release();

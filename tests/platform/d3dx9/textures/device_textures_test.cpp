@@ -221,11 +221,12 @@ TEST_F(DeviceTextures, LoadingFromAnotherSurfaceGivesTheBytesOfTheWholeSource) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ComPtr<IDirect3DTexture9> src, dst;
-    ASSERT_EQ(dev_->CreateTexture(c.w, c.h, c.level + 1, 0, c.from, D3DPOOL_MANAGED, src.ReleaseAndGetAddressOf(),
-                                  nullptr),
+    ASSERT_EQ(dev_->CreateTexture(c.w, c.h, c.level + 1, 0, c.from, D3DPOOL_MANAGED,
+                                  src.ReleaseAndGetAddressOf(), nullptr),
               S_OK);
-    ASSERT_EQ(dev_->CreateTexture(c.dw, c.dh, 1, 0, c.to, D3DPOOL_MANAGED, dst.ReleaseAndGetAddressOf(), nullptr),
-              S_OK);
+    ASSERT_EQ(
+        dev_->CreateTexture(c.dw, c.dh, 1, 0, c.to, D3DPOOL_MANAGED, dst.ReleaseAndGetAddressOf(), nullptr),
+        S_OK);
     LevelBytes in{c.from, std::max(1u, c.w >> c.level), std::max(1u, c.h >> c.level), {}};
     in.bytes.resize(size_t{in.Row()} * in.h);
     for (BYTE& b : in.bytes) b = static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16);
@@ -256,9 +257,9 @@ TEST_F(DeviceTextures, LoadingFromAnotherSurfaceGivesTheBytesOfTheWholeSource) {
 
     ComPtr<IDirect3DSurface9> level;
     ASSERT_EQ(src->GetSurfaceLevel(c.level, level.ReleaseAndGetAddressOf()), S_OK);
-    ASSERT_EQ(D3DXLoadSurfaceFromSurface(Level0(dst.Get()).Get(), nullptr, c.dstRect.left == c.dstRect.right ? nullptr : &c.dstRect,
-                                         level.Get(), nullptr, c.srcRect.left == c.srcRect.right ? nullptr : &c.srcRect,
-                                         c.filter, 0),
+    auto given = [](const RECT& r) { return r.left == r.right ? nullptr : &r; };
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(Level0(dst.Get()).Get(), nullptr, given(c.dstRect), level.Get(), nullptr,
+                                         given(c.srcRect), c.filter, 0),
               S_OK);
     LevelBytes got{c.to, c.dw, c.dh, {}};
     Transfer(dst.Get(), 0, &got);
