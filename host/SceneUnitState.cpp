@@ -64,6 +64,10 @@ void SceneUnitState::ReadSceneAhead() {
     // Read in this unit's own context, as LoadScene reads, without a device.
     RenderUnitScope reading(Context(nullptr));
     ahead_ = ReadSceneDocument();
+    // The document's records hold their own copies of its bytes now: the pages the
+    // reading brought in from the executable need not stay resident while the pictures
+    // load.
+    ReleaseEmbeddedResourcePages();
   } catch (...) {
     aheadError_ = std::current_exception();
   }

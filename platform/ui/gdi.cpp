@@ -345,3 +345,14 @@ void ForgetWindowCanvas(HWND hwnd) {
   State().canvases.erase(it);
   State().deviceOwned.erase(hwnd);
 }
+
+void LetGoOfPaintedImage(HWND hwnd) {
+  auto it = State().canvases.find(hwnd);
+  if (it == State().canvases.end()) return;
+  for (const DeviceContext* dc : State().contexts)
+    if (dc->image == it->second) return;
+  cairo_surface_destroy(it->second);
+  State().canvases.erase(it);
+}
+
+bool WindowHasImage(HWND hwnd) { return State().canvases.count(hwnd) != 0; }

@@ -106,3 +106,10 @@ bool IsWindowOwnedByDevice(HWND hWnd);
 
 // Drops a window's image (call when the window is destroyed).
 void ForgetWindowCanvas(HWND hWnd);
+
+// The device layer has presented its own picture in the window: the image painted before
+// no longer shows anything and is let go, unless a device context is drawing into it.
+// A later paint starts a new, black one.
+void LetGoOfPaintedImage(HWND hWnd);
+// Whether the window holds a painted image now.
+bool WindowHasImage(HWND hWnd);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/gl_runtime.h"
 #include "platform/ui/wingdi.h"
 #include "platform/win32/sdl_window.h"
@@ -219,6 +220,61 @@ TEST(WindowPaint, BeginPaintClipsToTheInvalidRectAndValidatesIt) {
   ForgetWindowCanvas(hwnd);
   PAINTSTRUCT ps;
   EXPECT_EQ(BeginPaint(hwnd, &ps), nullptr);
+}
+
+TEST(WindowPaint, ADevicePresentingInTheWindowLetsGoOfThePaintedImage) {
+  ASSERT_TRUE(EnsureSdlVideo());
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = PaintProc;
+  wc.lpszClassName = u"GdiDeviceClass";
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(0, u"GdiDeviceClass", u"gdi", WS_POPUP, 0, 0, 120, 80, nullptr,
+                              nullptr, nullptr, nullptr);
+  ASSERT_TRUE(hwnd);
+  ValidateRect(hwnd, nullptr);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  if (!d3d) {
+    DestroyWindow(hwnd);
+    GTEST_SKIP() << "no OpenGL 3.3 core context";
+  }
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_COPY;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  IDirect3DDevice9* dev = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev),
+            D3D_OK);
+  auto gl = sw::d3d9::GlRuntime::Get();
+  const COLORREF red = RGB(255, 0, 0);
+  auto presentRed = [&] {
+    EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  };
+  // Painted while the device owns the window: kept off screen.
+  InvalidateRect(hwnd, nullptr, FALSE);
+  UpdateWindow(hwnd);
+  EXPECT_TRUE(WindowHasImage(hwnd));
+  // A context still drawing into the image keeps it through a present.
+  HDC open = GetDC(hwnd);
+  presentRed();
+  EXPECT_TRUE(WindowHasImage(hwnd));
+  EXPECT_EQ(GetPixel(open, 5, 5), kWhite);
+  ReleaseDC(hwnd, open);
+  // Once the device's picture is on screen, the image painted under it is let go.
+  presentRed();
+  EXPECT_FALSE(WindowHasImage(hwnd));
+  EXPECT_EQ(Shown(gl.get(), hwnd, 5, 5), red);
+  // Painting again paints into a new image; the device's picture stays on screen.
+  InvalidateRect(hwnd, nullptr, FALSE);
+  UpdateWindow(hwnd);
+  HDC dc = GetDC(hwnd);
+  EXPECT_EQ(GetPixel(dc, 5, 5), kWhite);
+  ReleaseDC(hwnd, dc);
+  EXPECT_EQ(Shown(gl.get(), hwnd, 5, 5), red);
+  EXPECT_EQ(dev->Release(), 0u);
+  d3d->Release();
+  DestroyWindow(hwnd);
+  ForgetWindowCanvas(hwnd);
 }
 
 }  // namespace
