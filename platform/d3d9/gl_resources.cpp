@@ -593,17 +593,13 @@ HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect
   if (!KeepsCopy()) {
     const bool read = l.filled && !(flags & D3DLOCK_DISCARD);
     // A part that is only read: only its rows are read back and held.
-    if (rect && (flags & D3DLOCK_READONLY) && !format_->compressed && (!read || ReadsRowsOfLevels())) {
-      const UINT rows = static_cast<UINT>(rect->bottom) - y;
-      TakeLevelMemory(l.memory, size_t{pitch} * rows);
-      charge_.AddCpu(static_cast<int64_t>(l.memory.size()));
-      if (read) ReadBackRows(level, y, rows);
-      firstRow = y;
-    } else {
-      TakeLevelMemory(l.memory, LevelBytes(level));
-      charge_.AddCpu(static_cast<int64_t>(l.memory.size()));
-      if (read) ReadBack(level);
-    }
+    const bool part = rect && (flags & D3DLOCK_READONLY) && !format_->compressed &&
+                      (!read || link_->runtime->readsTextureRows());
+    const UINT rows = part ? static_cast<UINT>(rect->bottom) - y : RowCount(*format_, l.height);
+    if (part) firstRow = y;
+    TakeLevelMemory(l.memory, size_t{pitch} * rows);
+    charge_.AddCpu(static_cast<int64_t>(l.memory.size()));
+    if (read) ReadBack(level, firstRow, rows);
   }
   locked->Pitch = static_cast<INT>(pitch);
   locked->pBits = l.memory.data() + static_cast<size_t>(y - firstRow) * pitch + x * format_->bytesPerPixel;
@@ -629,21 +625,14 @@ size_t GlTexture::LevelBytes(UINT level) const {
   return size_t{RowPitch(*format_, l.width)} * RowCount(*format_, l.height);
 }
 
-void GlTexture::ReadBack(UINT level) {
-  if (!name_ || !MakeStorage()) return;
-  link_->runtime->MakeCurrentAny();
-  ReadBack(level, name_, levels_[level].memory.data());
-}
-
-bool GlTexture::ReadsRowsOfLevels() const {
-  link_->runtime->MakeCurrentAny();
-  return epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_get_texture_sub_image");
-}
-
-void GlTexture::ReadBackRows(UINT level, UINT first, UINT rows) {
+void GlTexture::ReadBack(UINT level, UINT first, UINT rows) {
   if (!name_ || !MakeStorage()) return;
   link_->runtime->MakeCurrentAny();
   Level& l = levels_[level];
+  if (first == 0 && rows == RowCount(*format_, l.height)) {
+    ReadBack(level, name_, l.memory.data());
+    return;
+  }
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glGetTextureSubImage(name_, static_cast<GLint>(level), 0, static_cast<GLint>(first), 0,

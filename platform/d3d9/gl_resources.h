@@ -224,13 +224,10 @@ class GlTexture final : public ComObject<IDirect3DTexture9>, public ResourceBase
   bool LeaveShared();
   void Upload(UINT level, const BYTE* bits, size_t size);
   void UploadInto(GLuint into, UINT level, const BYTE* bits, size_t size) const;
-  void ReadBack(UINT level);
+  // Reads rows first up to first + rows of a level into its memory, which holds just
+  // those (a part only of an uncompressed level, where the runtime reads texture rows).
+  void ReadBack(UINT level, UINT first, UINT rows);
   void ReadBack(UINT level, GLuint from, BYTE* into) const;
-  // Whether GL reads a band of a level's rows alone (makes the context current).
-  bool ReadsRowsOfLevels() const;
-  // Reads rows first up to first + rows of an uncompressed level into its memory, which
-  // holds just those.
-  void ReadBackRows(UINT level, UINT first, UINT rows);
   bool KeepsCopy() const { return pool_ == D3DPOOL_SYSTEMMEM || pool_ == D3DPOOL_SCRATCH; }
   size_t LevelBytes(UINT level) const;
 

@@ -53,6 +53,7 @@ std::shared_ptr<GlRuntime> GlRuntime::Get() {
   r->context_ = ctx;
   r->current_ = hidden;
   r->programs_ = std::make_unique<FfpProgramCache>();
+  r->readsTextureRows_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_get_texture_sub_image");
   live = r;
   return r;
 }

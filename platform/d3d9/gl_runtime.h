@@ -52,6 +52,9 @@ class GlRuntime {
   // The shaders and programs of the context (use them with the context current).
   FfpProgramCache& programs() { return *programs_; }
 
+  // Whether GL reads a band of a texture level's rows alone (glGetTextureSubImage).
+  bool readsTextureRows() const { return readsTextureRows_; }
+
   const char* renderer() const;
   const char* vendor() const;
 
@@ -68,6 +71,7 @@ class GlRuntime {
   std::unique_ptr<FfpProgramCache> programs_;
   // Drawn when the last swap that does not wait for the picture was made (a GLsync).
   void* lastSwapDrawn_ = nullptr;
+  bool readsTextureRows_ = false;
 };
 
 }  // namespace sw::d3d9
