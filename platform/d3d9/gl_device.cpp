@@ -23,7 +23,7 @@ GlDevice* AsGlDevice(IDirect3DDevice9* device) {
 GlDevice::GlDevice(std::shared_ptr<GlRuntime> runtime, IDirect3D9* d3d, UINT adapter,
                    SDL_Window* window, const D3DPRESENT_PARAMETERS& params, int unit)
     : runtime_(std::move(runtime)), d3d_(d3d), adapter_(adapter), window_(window),
-      params_(params), unit_(unit) {
+      hwnd_(HwndFromSdlWindow(window)), params_(params), unit_(unit) {
   if (d3d_) d3d_->AddRef();
   link_ = std::make_shared<DeviceLink>();
   link_->device = this;
@@ -43,7 +43,7 @@ GlDevice::GlDevice(std::shared_ptr<GlRuntime> runtime, IDirect3D9* d3d, UINT ada
 
 GlDevice::~GlDevice() {
   if (sw::seams::StatsReport()) link_->memory.Report(unit_);
-  SetWindowOwnedByDevice(HwndFromSdlWindow(window_), false);
+  SetWindowOwnedByDevice(hwnd_, false);
   runtime_->ForgetWindow(window_);
   runtime_->MakeCurrent(nullptr);
   renderTarget_.Reset();

@@ -255,6 +255,7 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   IDirect3D9* d3d_;
   UINT adapter_;
   SDL_Window* window_;
+  HWND hwnd_;  // window_'s handle
   D3DPRESENT_PARAMETERS params_;
   int unit_;
 

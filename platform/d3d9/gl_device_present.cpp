@@ -12,7 +12,6 @@
 #include "platform/d3d9/png_writer.h"
 #include "platform/seams.h"
 #include "platform/ui/wingdi.h"
-#include "platform/win32/sdl_window.h"
 #include "platform/log.h"
 
 namespace sw::d3d9 {
@@ -236,7 +235,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     Capture();
   }
   // What was painted into the window before is no longer what it shows.
-  LetGoOfPaintedImage(HwndFromSdlWindow(window_));
+  LetGoOfPaintedImage(hwnd_);
   // The window now holds the picture and keeps it: the next frame draws there, unless
   // this one needed the picture in the texture (its next one likely does too).
   if (keeping && sized && !textureNeeded_) home_ = BackBufferHome::kWindow;
