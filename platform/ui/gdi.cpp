@@ -76,6 +76,12 @@ int RegionKind(const cairo_region_t* r) {
   return n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
+// Frees the image at it and forgets it; the next entry.
+auto DropCanvas(std::unordered_map<HWND, cairo_surface_t*>::iterator it) {
+  cairo_surface_destroy(it->second);
+  return State().canvases.erase(it);
+}
+
 // The image kept for a window, made (black) or remade at the client size.
 cairo_surface_t* WindowCanvas(HWND hwnd) {
   RECT client{};
@@ -92,9 +98,8 @@ cairo_surface_t* WindowCanvas(HWND hwnd) {
     // Windows destroyed since the last new image give theirs back.
     for (auto it = State().canvases.begin(); it != State().canvases.end();) {
       if (it->first != hwnd && !IsWindow(it->first)) {
-        cairo_surface_destroy(it->second);
         State().deviceOwned.erase(it->first);
-        it = State().canvases.erase(it);
+        it = DropCanvas(it);
       } else {
         ++it;
       }
@@ -341,8 +346,7 @@ bool IsWindowOwnedByDevice(HWND hwnd) { return State().deviceOwned.count(hwnd) !
 void ForgetWindowCanvas(HWND hwnd) {
   auto it = State().canvases.find(hwnd);
   if (it == State().canvases.end()) return;
-  cairo_surface_destroy(it->second);
-  State().canvases.erase(it);
+  DropCanvas(it);
   State().deviceOwned.erase(hwnd);
 }
 
@@ -351,8 +355,7 @@ void LetGoOfPaintedImage(HWND hwnd) {
   if (it == State().canvases.end()) return;
   for (const DeviceContext* dc : State().contexts)
     if (dc->image == it->second) return;
-  cairo_surface_destroy(it->second);
-  State().canvases.erase(it);
+  DropCanvas(it);
 }
 
 bool WindowHasImage(HWND hwnd) { return State().canvases.count(hwnd) != 0; }
