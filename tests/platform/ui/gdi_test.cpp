@@ -176,16 +176,22 @@ LRESULT PaintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-TEST(WindowPaint, BeginPaintClipsToTheInvalidRectAndValidatesIt) {
-  ASSERT_TRUE(EnsureSdlVideo());
+// A 120 x 80 window of class className painted by PaintProc, with nothing left to paint.
+HWND NewPaintedWindow(const char16_t* className) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = PaintProc;
-  wc.lpszClassName = u"GdiTestClass";
+  wc.lpszClassName = className;
   RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(0, u"GdiTestClass", u"gdi", WS_POPUP, 0, 0, 120, 80, nullptr,
-                              nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExW(0, className, u"gdi", WS_POPUP, 0, 0, 120, 80, nullptr, nullptr,
+                              nullptr, nullptr);
+  if (hwnd) ValidateRect(hwnd, nullptr);
+  return hwnd;
+}
+
+TEST(WindowPaint, BeginPaintClipsToTheInvalidRectAndValidatesIt) {
+  ASSERT_TRUE(EnsureSdlVideo());
+  HWND hwnd = NewPaintedWindow(u"GdiTestClass");
   ASSERT_TRUE(hwnd);
-  ValidateRect(hwnd, nullptr);
   auto gl = sw::d3d9::GlRuntime::Get();  // made after the window, as in the program
   g_messages.clear();
   RECT part{10, 10, 30, 20};
@@ -224,14 +230,8 @@ TEST(WindowPaint, BeginPaintClipsToTheInvalidRectAndValidatesIt) {
 
 TEST(WindowPaint, ADevicePresentingInTheWindowLetsGoOfThePaintedImage) {
   ASSERT_TRUE(EnsureSdlVideo());
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = PaintProc;
-  wc.lpszClassName = u"GdiDeviceClass";
-  RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(0, u"GdiDeviceClass", u"gdi", WS_POPUP, 0, 0, 120, 80, nullptr,
-                              nullptr, nullptr, nullptr);
+  HWND hwnd = NewPaintedWindow(u"GdiDeviceClass");
   ASSERT_TRUE(hwnd);
-  ValidateRect(hwnd, nullptr);
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
   if (!d3d) {
     DestroyWindow(hwnd);
