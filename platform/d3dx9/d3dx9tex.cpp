@@ -101,14 +101,24 @@ void ZeroRect(const PixelRect& r) {
   for (UINT y = 0; y < r.height; ++y) std::memset(r.bits + size_t{y} * r.pitch, 0, row);
 }
 
-// Copies src into dst: scaled to fill, or unscaled into the top-left corner with the
-// rest of dst cleared.
-bool PlaceRect(const PixelRect& src, const PixelRect& dst, bool scale) {
-  if (scale) return sw::image::ConvertRect(src, dst);
-  if (!sw::image::CanConvert(src.format) || !sw::image::CanConvert(dst.format)) return false;
+// Places a width x height picture into dst: scaled to fill, or unscaled into the top-left
+// corner with the rest of dst cleared. convert(w, h, into) converts the picture's top-left
+// w x h pixels (all of them when scaling) into `into`.
+template <class Convert>
+bool Place(PixelFormat format, UINT width, UINT height, const PixelRect& dst, bool scale,
+           Convert convert) {
+  if (scale) return convert(width, height, dst);
+  if (!sw::image::CanConvert(format) || !sw::image::CanConvert(dst.format)) return false;
   ZeroRect(dst);
-  UINT w = std::min(src.width, dst.width), h = std::min(src.height, dst.height);
-  return sw::image::ConvertRect(SubRect(src, 0, 0, w, h), SubRect(dst, 0, 0, w, h));
+  const UINT w = std::min(width, dst.width), h = std::min(height, dst.height);
+  return convert(w, h, SubRect(dst, 0, 0, w, h));
+}
+
+// Copies src into dst as Place does.
+bool PlaceRect(const PixelRect& src, const PixelRect& dst, bool scale) {
+  return Place(src.format, src.width, src.height, dst, scale, [&](UINT w, UINT h, const PixelRect& into) {
+    return sw::image::ConvertRect(SubRect(src, 0, 0, w, h), into);
+  });
 }
 
 void ApplyColorKey(Image& img, D3DCOLOR key) {
@@ -224,16 +234,11 @@ class SurfaceRows final : public sw::image::RowSource {
 // PlaceRect from the rows of area of a surface that can be locked, a band at a time.
 bool PlaceRows(IDirect3DSurface9* src, PixelFormat format, const RECT& area, const PixelRect& dst,
                bool scale) {
-  if (scale) {
-    SurfaceRows rows(src, format, area);
-    return sw::image::ConvertRect(rows, dst, SurfaceRows::kBand);
-  }
-  if (!sw::image::CanConvert(format) || !sw::image::CanConvert(dst.format)) return false;
-  ZeroRect(dst);
-  const UINT w = std::min(UINT(area.right - area.left), dst.width);
-  const UINT h = std::min(UINT(area.bottom - area.top), dst.height);
-  SurfaceRows rows(src, format, {area.left, area.top, area.left + LONG(w), area.top + LONG(h)});
-  return sw::image::ConvertRect(rows, SubRect(dst, 0, 0, w, h), SurfaceRows::kBand);
+  return Place(format, UINT(area.right - area.left), UINT(area.bottom - area.top), dst, scale,
+               [&](UINT w, UINT h, const PixelRect& into) {
+                 SurfaceRows rows(src, format, {area.left, area.top, area.left + LONG(w), area.top + LONG(h)});
+                 return sw::image::ConvertRect(rows, into, SurfaceRows::kBand);
+               });
 }
 
 // A system-memory copy of a render target's pixels, and the device that made it.
