@@ -288,20 +288,25 @@ void ScaleBand(const EvenTaps& xeven, const TapTable& ty, UINT sw, UINT sh, UINT
   }
 }
 
+// A thread running work, or, when no thread can be made, work done here and no thread.
+template <class Work>
+std::thread StartOrRun(Work work) {
+  try {
+    return std::thread(work);
+  } catch (const std::system_error&) {
+    work();
+    return std::thread();
+  }
+}
+
 // Runs a and b at once, b on a thread of its own; one after the other when no thread
 // can be made.
 struct OnTwoThreads {
   template <class A, class B>
   void operator()(A a, B b) const {
-    std::thread second;
-    try {
-      second = std::thread(b);
-    } catch (const std::system_error&) {
-      // No thread: b after a.
-    }
+    std::thread second = StartOrRun(b);
     a();
     if (second.joinable()) second.join();
-    else b();
   }
 };
 
@@ -564,16 +569,10 @@ struct ServingReads {
   template <class A, class B>
   void operator()(A a, B b) const {
     auto start = [this](auto work) {
-      try {
-        return std::thread([this, work] {
-          work();
-          reads->Finished();
-        });
-      } catch (const std::system_error&) {
+      return StartOrRun([this, work] {
         work();
         reads->Finished();
-        return std::thread();
-      }
+      });
     };
     std::thread first = start(a), second = start(b);
     reads->Serve(2);
