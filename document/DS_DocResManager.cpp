@@ -258,12 +258,15 @@ bool DS_DocResManager::StoreTextureBlob(const GuidKey& key) {
 }
 
 const DocResource* DS_DocResManager::FindResource(const DS_FileLink3& link) {
-  ResourceList& records = maps_.allRecords[link.GetKey()];
-  if (!records.empty()) return &records.front();
-  if (!IsModulePath(link)) return nullptr;
-  records.push_back(ModuleRecord(link.GetKey()));
-  records.back().LoadFromModule();
-  return &records.back();
+  const FileKey& key = link.GetKey();
+  ResourceList& records = maps_.allRecords[key];
+  if (records.empty()) {
+    if (!IsModulePath(link)) return nullptr;
+    records.push_back(ModuleRecord(key));
+    records.back().LoadFromModule();
+  }
+  if (std::find(filesRead_.begin(), filesRead_.end(), key) == filesRead_.end()) filesRead_.push_back(key);
+  return &records.front();
 }
 
 void DS_DocResManager::LoadImageFromRecord(const FileKey& key, TextureSet& set) {
@@ -437,15 +440,17 @@ std::size_t DS_DocResManager::HeldFileBytes() const {
 void DS_DocResManager::ReleaseFileBytes() {
   // The pictures not yet made, and those being decoded ahead, still read their bytes.
   if (!unmade_.empty() || prefetch_) return;
-  for (const auto& [key, set] : maps_.textureSets) {
-    if (!set.HasFrames()) continue;
-    // A picture's link written with the document keeps a copy among the other files too.
+  const auto release = [this](const FileKey& key) {
+    // A link written with the document keeps a copy among the other files too.
     for (auto* map : {&maps_.allRecords, &maps_.persistedFiles, &maps_.imageRecords}) {
       auto found = map->find(key);
       if (found == map->end()) continue;
       for (DocResource& record : found->second) std::vector<std::uint8_t>().swap(record.data);
     }
-  }
+  };
+  for (const auto& [key, set] : maps_.textureSets)
+    if (set.HasFrames()) release(key);
+  for (const FileKey& key : filesRead_) release(key);
 }
 
 void DS_DocResManager::OnLostDevice() {

@@ -104,10 +104,12 @@ class DS_DocResManager : public DS_IOF_Item {
   // The bytes of the files the records of every map hold (pictures, sounds, meshes,
   // effects, GUID blobs).
   std::size_t HeldFileBytes() const;
-  // Frees the bytes of the pictures made into textures, keeping their records' names, ids
-  // and modules. For a scene whose objects are all made: the textures keep their own
-  // pixels through a reset, but the pictures can no longer be saved. Meshes, sounds and
-  // effects keep their bytes. Does nothing while pictures read are not yet made.
+  // Frees the bytes of the pictures made into textures and of the files read through
+  // FindResource (the sounds, each copied into its buffer as it is made), keeping their
+  // records' names, ids and modules. For a scene whose objects are all made: the
+  // textures keep their own pixels through a reset and the buffers their samples, but
+  // those files can no longer be saved. Meshes and effects keep their bytes. Does
+  // nothing while pictures read are not yet made.
   void ReleaseFileBytes();
 
   TextureCache& GetTextureCache() { return cache_; }
@@ -126,6 +128,8 @@ class DS_DocResManager : public DS_IOF_Item {
   std::vector<FileKey> unmade_;
   // The pictures being decoded ahead (reading the maps' bytes): goes first.
   std::unique_ptr<PicturePrefetch> prefetch_;
+  // The files whose first record FindResource has given out.
+  std::vector<FileKey> filesRead_;
 };
 
 class DS_DocResManager::PicturesAhead {

@@ -98,7 +98,7 @@ void SceneUnitState::LoadScene() {
   playlist.Start(&scene->audioFiles);
   ApplyPrimaryVolumeFromSettings();
   // Every object of the scene is made now: the bytes of files made into textures while
-  // they were made need not stay either.
+  // they were made, and those of the sounds now in their buffers, need not stay either.
   resourceManager->ReleaseFileBytes();
   // What the load read of the embedded scene and pictures need not stay resident.
   ReleaseEmbeddedResourcePages();

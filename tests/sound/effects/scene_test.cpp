@@ -93,6 +93,28 @@ TEST_F(SoundScene, EachSlideSoundsOnlyWhileShown) {
   EXPECT_NEAR(level(), 0.5f, 1e-4f);
 }
 
+TEST_F(SoundScene, SoundsKeepPlayingOnceTheDocumentsFileBytesAreReleased) {
+  auto mixer = std::make_shared<SoundMixer>(48000);
+  ComPtr<IDirectSound8> ds;
+  ASSERT_EQ(CreateDirectSoundOnMixer(mixer, ds.ReleaseAndGetAddressOf()), DS_OK);
+  TheDirectSound = ds.Get();
+  Load(ComposeWithSounds(), 1);
+  ASSERT_EQ(Sounds().size(), 2u);
+  // The document holds two pictures and two sounds; every one of them is made now.
+  ASSERT_GT(scene_.manager->HeldFileBytes(), 2 * sfx_test::ConstantWav(0, 4800).size());
+  scene_.manager->ReleaseFileBytes();
+  EXPECT_EQ(scene_.manager->HeldFileBytes(), 0u);
+
+  float out[2 * 16];
+  Frame(10.0f);
+  mixer->Render(out, 16);
+  EXPECT_NEAR(out[30], 0.25f, 1e-4f);
+  Frame(14.1f);
+  Frame(15.2f);
+  mixer->Render(out, 16);
+  EXPECT_NEAR(out[30], 0.5f, 1e-4f);
+}
+
 TEST_F(SoundScene, FailedSoundDeviceLeavesTheSceneRunningSilently) {
   bool started = false;
   {
