@@ -202,6 +202,11 @@ struct ScaleLook {
 };
 
 ScaleLook Look(GtkWidget* scale) {
+  // A value just changed moves the knob at the scale's next allocation, which GTK makes
+  // at its next frame: make it now, at the place the scale already has, before drawing.
+  GtkAllocation place{};
+  gtk_widget_get_allocation(scale, &place);
+  gtk_widget_size_allocate_with_baseline(scale, &place, gtk_widget_get_allocated_baseline(scale));
   const int width = gtk_widget_get_allocated_width(scale), height = gtk_widget_get_allocated_height(scale);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   cairo_t* cr = cairo_create(surface);
