@@ -556,45 +556,38 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dst, const PALETTEENTRY* /
                                    DWORD filter, D3DCOLOR colorKey) {
   if (!dst || !src) return D3DERR_INVALIDCALL;
   try {
-    // Places the source's pixels into the destination's rect with place(pixels).
+    const bool scale = ScalesToFill(filter);
+    // Places the source's pixels into the destination's rect with placeInto(rect): into the
+    // destination itself, or through a system copy of it when it cannot be locked.
     auto placeWith = [&](auto placeInto) {
-      return [&, placeInto](IDirect3DSurface9* target) {
+      auto place = [&, placeInto](IDirect3DSurface9* target) {
         LockedLevel out(target, 0);
         if (!out.ok() || !out.rect().bits) return false;
         PixelRect d = out.rect();
         return NarrowToRect(dstRect, &d) && placeInto(d);
       };
-    };
-    auto placeFrom = [&](const PixelRect& from) {
-      return placeWith(
-          [from, scale = ScalesToFill(filter)](const PixelRect& d) { return PlaceRect(from, d, scale); });
+      return place(dst) || PlaceThroughSystemCopy(dst, place) ? S_OK : D3DERR_INVALIDCALL;
     };
     // From another surface that can be locked, the pixels go across a band of rows at a
     // time, without a copy of the source in memory.
     D3DSURFACE_DESC sd{};
     if (src != dst && colorKey == 0 && SUCCEEDED(src->GetDesc(&sd)) &&
         sw::image::CanConvert(ToPixel(sd.Format))) {
+      const PixelFormat format = ToPixel(sd.Format);
       const RECT area = srcRect ? *srcRect : RECT{0, 0, LONG(sd.Width), LONG(sd.Height)};
       if (!LiesInside(area, sd.Width, sd.Height)) return D3DERR_INVALIDCALL;
-      if (SurfaceRows(src, ToPixel(sd.Format), area).Readable()) {
-        auto place = placeWith([&, scale = ScalesToFill(filter)](const PixelRect& d) {
-          return PlaceRows(src, ToPixel(sd.Format), area, d, scale);
-        });
-        if (place(dst) || PlaceThroughSystemCopy(dst, place)) return S_OK;
-        return D3DERR_INVALIDCALL;
-      }
+      if (SurfaceRows(src, format, area).Readable())
+        return placeWith([&](const PixelRect& d) { return PlaceRows(src, format, area, d, scale); });
     }
     // Otherwise the source is read first: source and destination may be the same surface.
     Image copy;
     if (!ReadSurface(src, srcRect, &copy)) return D3DERR_INVALIDCALL;
     if (colorKey != 0) ApplyColorKey(copy, colorKey);
-    auto place = placeFrom(sw::image::RectOf(copy.format, copy.levels[0]));
-    if (place(dst) || PlaceThroughSystemCopy(dst, place)) return S_OK;
-    return D3DERR_INVALIDCALL;
+    const PixelRect from = sw::image::RectOf(copy.format, copy.levels[0]);
+    return placeWith([&](const PixelRect& d) { return PlaceRect(from, d, scale); });
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  return S_OK;
 }
 
 HRESULT D3DXComputeNormalMap(IDirect3DTexture9* dst, IDirect3DTexture9* src,
