@@ -44,6 +44,7 @@ GlDevice::GlDevice(std::shared_ptr<GlRuntime> runtime, IDirect3D9* d3d, UINT ada
 GlDevice::~GlDevice() {
   if (sw::seams::StatsReport()) link_->memory.Report(unit_);
   SetWindowOwnedByDevice(hwnd_, false);
+  runtime_->LetGoOfPicture(window_);
   runtime_->ForgetWindow(window_);
   runtime_->MakeCurrent(nullptr);
   renderTarget_.Reset();

@@ -225,6 +225,9 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   // Copies the window's picture into the back-buffer texture and draws there until the
   // next Present (for what the window cannot do or give).
   void MoveBackBufferToTexture();
+  // The picture now lives in the window: where the window lets it go when the context
+  // leaves, it moves to the texture first, and stays there.
+  void DrawInWindow();
   void SetSwapIntervalOnce();
   // Whether draws test depth (when there is a depth surface).
   bool DepthTested() const { return state_.render[D3DRS_ZENABLE] != D3DZB_FALSE; }
@@ -270,6 +273,10 @@ class GlDevice final : public ComObject<IDirect3DDevice9> {
   BackBufferHome home_ = BackBufferHome::kTexture;
   GlRuntime::KeepingPresent windowPresent_ = GlRuntime::KeepingPresent::kNone;
   bool textureNeeded_ = false;
+  // Set once the context had to leave the window while the picture was there, where the
+  // window lets its picture go then (another device drawing in its own window, each
+  // frame): the picture stays in the texture from then on.
+  bool windowLeftUnderPicture_ = false;
   // Set while the window holds one colour everywhere (the last thing drawn there was a
   // clear of the whole back buffer), as the texture would hold it: moving the picture to
   // the texture is then a clear rather than a copy.

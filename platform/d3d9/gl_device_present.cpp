@@ -61,6 +61,7 @@ void GlDevice::SetSwapIntervalOnce() {
 }
 
 void GlDevice::ChooseBackBufferHome() {
+  runtime_->LetGoOfPicture(window_);
   home_ = BackBufferHome::kTexture;
   windowCleared_.reset();
   windowPresent_ = GlRuntime::KeepingPresent::kNone;
@@ -68,7 +69,7 @@ void GlDevice::ChooseBackBufferHome() {
   applied_.valid = false;
   // The window's framebuffer has 8-bit colour channels and no alpha: it can hold the
   // picture of an X8R8G8B8 back buffer only.
-  if (!window_ || params_.BackBufferFormat != D3DFMT_X8R8G8B8) return;
+  if (!window_ || params_.BackBufferFormat != D3DFMT_X8R8G8B8 || windowLeftUnderPicture_) return;
   // The window's rows run bottom-up; an upper-left clip origin draws into it as into a
   // texture.
   if (epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_ARB_clip_control")) return;
@@ -93,13 +94,25 @@ void GlDevice::ChooseBackBufferHome() {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   if (bits[0] != 8 || bits[1] != 8 || bits[2] != 8 || bits[3] != 0) return;
   windowPresent_ = how;
+  DrawInWindow();
+}
+
+void GlDevice::DrawInWindow() {
   home_ = BackBufferHome::kWindow;
+  runtime_->HoldPicture(window_, [this] {
+    windowLeftUnderPicture_ = true;
+    MoveBackBufferToTexture();
+    // The move changed GL state behind whichever device is at work.
+    applied_.valid = false;
+    lastDevice_ = nullptr;
+  });
 }
 
 void GlDevice::MoveBackBufferToTexture() {
   textureNeeded_ = true;
   if (home_ != BackBufferHome::kWindow) return;
   home_ = BackBufferHome::kTexture;
+  runtime_->LetGoOfPicture(window_);
   if (!runtime_->MakeCurrent(window_)) return;
   if (!backBufferTexture_->MakeStorage()) return;
   // The bindings of a draw in progress (one that samples the back buffer) are kept.
@@ -165,7 +178,10 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
       cooperativeCalls_ - 1 - lossStart_ < lossCount_)
     return D3DERR_DEVICELOST;
   // The device's own bindings end with the reset; objects only they kept alive go now,
-  // as the application's references are what count.
+  // as the application's references are what count. The picture goes with the back
+  // buffer.
+  runtime_->LetGoOfPicture(window_);
+  home_ = BackBufferHome::kTexture;
   runtime_->MakeCurrent(nullptr);
   for (auto& t : textures_) t.Reset();
   stream_.Reset();
@@ -238,7 +254,9 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
   LetGoOfPaintedImage(hwnd_);
   // The window now holds the picture and keeps it: the next frame draws there, unless
   // this one needed the picture in the texture (its next one likely does too).
-  if (keeping && sized && !textureNeeded_) home_ = BackBufferHome::kWindow;
+  if (keeping && sized && !textureNeeded_ && !windowLeftUnderPicture_ &&
+      home_ != BackBufferHome::kWindow)
+    DrawInWindow();
   textureNeeded_ = false;
   // With the statistics on, the first two frames tell when they were presented (wall
   // clock), for timing the start without captures in the way.

@@ -62,31 +62,31 @@ bool GlRuntime::MakeCurrentForPresent(SDL_Window* window, bool* own) {
   *own = false;
   for (const WindowContext& w : own_) {
     if (w.window != window) continue;
-    if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(w.context)) != 0) return false;
+    if (Bind(window, w.context) != 0) return false;
     current_ = nullptr;
     *own = true;
     return true;
   }
   if (window == current_ && SDL_GL_GetCurrentContext() == context_) return true;
-  if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) == 0) {
+  if (Bind(window, context_) == 0) {
     current_ = window;
     return true;
   }
   // The window's framebuffer does not suit our context: give it one of its own.
-  SDL_GL_MakeCurrent(hidden_, static_cast<SDL_GLContext>(context_));
+  Bind(hidden_, context_);
   current_ = hidden_;
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
   SDL_GLContext ctx = SDL_GL_CreateContext(window);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   if (!ctx) {
     sw::Log(sw::LogLevel::kError, "Direct3D: cannot present to the window: %s", SDL_GetError());
-    SDL_GL_MakeCurrent(hidden_, static_cast<SDL_GLContext>(context_));
+    Bind(hidden_, context_);
     return false;
   }
   own_.push_back({window, ctx});
   current_ = nullptr;
   *own = true;
-  return SDL_GL_MakeCurrent(window, ctx) == 0;
+  return Bind(window, ctx) == 0;
 }
 
 void GlRuntime::ForgetWindow(SDL_Window* window) {
@@ -103,13 +103,22 @@ GlRuntime::KeepingPresent GlRuntime::HowPresentKeeps(SDL_Window* window) {
   for (const WindowContext& w : own_)
     if (w.window == window) return KeepingPresent::kNone;
   if (SDL_GL_GetCurrentContext() != context_ || current_ != window) {
-    if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) != 0) {
-      SDL_GL_MakeCurrent(hidden_, static_cast<SDL_GLContext>(context_));
+    if (Bind(window, context_) != 0) {
+      Bind(hidden_, context_);
       current_ = hidden_;
       return KeepingPresent::kNone;
     }
     current_ = window;
   }
+  const KeepingPresent how = HowWindowKeeps();
+  if (how != KeepingPresent::kNone && !probedKeepsWhenLeft_) {
+    probedKeepsWhenLeft_ = true;
+    keepsWhenLeft_ = ProbeKeepsWhenLeft(window);
+  }
+  return how;
+}
+
+GlRuntime::KeepingPresent GlRuntime::HowWindowKeeps() {
   if (epoxy_has_egl() && eglGetCurrentContext() != EGL_NO_CONTEXT) {
     const EGLDisplay display = eglGetCurrentDisplay();
     const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
@@ -161,6 +170,65 @@ void GlRuntime::PresentKeeping(SDL_Window* window, KeepingPresent how) {
   glXCopySubBufferMESA(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 0, 0, w, h);
 }
 
+void GlRuntime::HoldPicture(SDL_Window* window, std::function<void()> moveOut) {
+  if (keepsWhenLeft_) return;
+  holder_ = window;
+  moveOut_ = std::move(moveOut);
+}
+
+void GlRuntime::LetGoOfPicture(SDL_Window* window) {
+  if (holder_ != window) return;
+  holder_ = nullptr;
+  moveOut_ = nullptr;
+}
+
+int GlRuntime::Bind(SDL_Window* window, void* context) {
+  if (holder_ && (holder_ != window || context != context_) &&
+      SDL_GL_GetCurrentWindow() == holder_ && SDL_GL_GetCurrentContext() == context_) {
+    // The hold ends first, so that the move's own work here does not come back to it.
+    std::function<void()> moveOut = std::move(moveOut_);
+    holder_ = nullptr;
+    moveOut_ = nullptr;
+    moveOut();
+  }
+  return SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
+}
+
+bool GlRuntime::ProbeKeepsWhenLeft(SDL_Window* window) {
+  GLint draw = 0, read = 0, pack = 0, readBuffer = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &pack);
+  GLboolean mask[4] = {};
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  GLfloat clear[4] = {};
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  const GLubyte want[4] = {51, 102, 153, 255};
+  glClearColor(want[0] / 255.0f, want[1] / 255.0f, want[2] / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  SDL_GL_MakeCurrent(hidden_, static_cast<SDL_GLContext>(context_));
+  SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_));
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  GLubyte got[4] = {};
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, got);
+  glReadBuffer(static_cast<GLenum>(readBuffer));
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(pack));
+  glColorMask(mask[0], mask[1], mask[2], mask[3]);
+  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+  return got[0] == want[0] && got[1] == want[1] && got[2] == want[2];
+}
+
 GlRuntime::~GlRuntime() {
   // The programs go with the context current, before the context itself.
   SDL_GL_MakeCurrent(hidden_, static_cast<SDL_GLContext>(context_));
@@ -174,9 +242,9 @@ GlRuntime::~GlRuntime() {
 bool GlRuntime::MakeCurrent(SDL_Window* window) {
   if (!window) window = hidden_;
   if (window == current_ && current_ && SDL_GL_GetCurrentContext() == context_) return true;
-  if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) != 0) {
+  if (Bind(window, context_) != 0) {
     sw::Log(sw::LogLevel::kError, "Direct3D: cannot use the window for drawing: %s", SDL_GetError());
-    SDL_GL_MakeCurrent(hidden_, static_cast<SDL_GLContext>(context_));
+    Bind(hidden_, context_);
     current_ = hidden_;
     return false;
   }

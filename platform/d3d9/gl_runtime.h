@@ -4,6 +4,7 @@
 // of shaders and programs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,18 @@ class GlRuntime {
   // Presents the window, current with our context, the given way (not kNone).
   void PresentKeeping(SDL_Window* window, KeepingPresent how);
 
+  // Whether a window's back buffer still holds its picture after our context was made
+  // current on another drawable and back. Mesa's software rasteriser under GLX lets it go
+  // (the buffer comes back new); pixel buffers keep theirs. Asked once, on the first
+  // window that can keep its picture when presented.
+  bool WindowsKeepPictureWhenLeft() const { return keepsWhenLeft_; }
+  // A device draws its picture in window: where windows do not keep their pictures when
+  // left, moveOut is called, with our context still current on window, before the context
+  // goes anywhere else (another window, the hidden one, another context), and the hold ends.
+  void HoldPicture(SDL_Window* window, std::function<void()> moveOut);
+  // Ends window's hold, if it has one, without calling it.
+  void LetGoOfPicture(SDL_Window* window);
+
   // The shaders and programs of the context (use them with the context current).
   FfpProgramCache& programs() { return *programs_; }
 
@@ -60,6 +73,13 @@ class GlRuntime {
 
  private:
   GlRuntime() = default;
+  // How the window our context is current on keeps its picture when presented.
+  KeepingPresent HowWindowKeeps();
+  // SDL_GL_MakeCurrent, first moving a held picture out of a window that is being left.
+  int Bind(SDL_Window* window, void* context);
+  // Clears window's back buffer, makes the context current on the hidden window and back,
+  // and tells whether the clear colour is still there (all GL state as it was).
+  bool ProbeKeepsWhenLeft(SDL_Window* window);
   SDL_Window* hidden_ = nullptr;
   void* context_ = nullptr;
   SDL_Window* current_ = nullptr;
@@ -72,6 +92,11 @@ class GlRuntime {
   // Drawn when the last swap that does not wait for the picture was made (a GLsync).
   void* lastSwapDrawn_ = nullptr;
   bool readsTextureRows_ = false;
+  bool probedKeepsWhenLeft_ = false;
+  bool keepsWhenLeft_ = true;
+  // The window whose device's picture is in its back buffer, where leaving loses it.
+  SDL_Window* holder_ = nullptr;
+  std::function<void()> moveOut_;
 };
 
 }  // namespace sw::d3d9

@@ -4,7 +4,6 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
-#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,6 +21,7 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "tests/support/child_process.h"
+#include "tests/support/png_picture.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -33,28 +33,8 @@ namespace fs = std::filesystem;
 fs::path SelfDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 fs::path Saver() { return SelfDir().parent_path() / "host" / "emberleaf"; }
 
-struct Picture {
-  unsigned width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  unsigned Pixel(unsigned x, unsigned y) const {
-    const unsigned char* p = &rgb[(y * width + x) * 3];
-    return (p[0] << 16) | (p[1] << 8) | p[2];
-  }
-};
-
-Picture ReadPng(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Picture out;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return Picture{};
-  out.width = image.width;
-  out.height = image.height;
-  return out;
-}
-
+using sw_test::Picture;
+using sw_test::ReadPng;
 using sw_test::ChildGuard;
 
 using sw_test::SpawnChild;
