@@ -9,6 +9,9 @@
 #    72 k + 2 .. 72 k + 73) lies mostly in slide k;
 #  - peak memory over one pass through the scene on one display and on two
 #    (SCENEWEAVER_DISPLAYS=1920x1080+0+0,1920x1080+1920+0);
+#  - the same two monitors as windows of one X screen (Xvfb, 3840x1080, the x11 video
+#    driver): CPU time per frame of both units over the eight slides (differenced runs as
+#    above) and the peak memory of the pass;
 #  - a soak: 3000 frames (about five passes) at the same clock step, the resident size
 #    sampled while it runs, and its growth after the first pass.
 # With a second build directory (for instance a build of main) every figure is measured
@@ -24,12 +27,21 @@ step=0.25
 slides=8
 window=72  # 18 s at 0.25 s a frame
 
-# run <exe> <frames> <displays>: "cpu_s wall_s peak_kib" of one run without capture.
+# run <exe> <frames> <displays> [NAME=value...]: "cpu_s wall_s peak_kib" of one run
+# without capture, in the environment given.
 run() {
-  /usr/bin/time -f "%U %S %e %M" -o "$tmp/time" env SCENEWEAVER_DISPLAYS="$3" \
+  /usr/bin/time -f "%U %S %e %M" -o "$tmp/time" env SCENEWEAVER_DISPLAYS="$3" "${@:4}" \
     SCENEWEAVER_FRAMES="$2" SCENEWEAVER_CLOCK_STEP=$step "$1" /s >/dev/null 2>&1 || true
   awk '{ printf "%.3f %.3f %d\n", $1 + $2, $3, $4 }' "$tmp/time"
 }
+
+# An X server whose one screen holds the two monitors side by side.
+xvfb=
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
+Xvfb -displayfd 3 -screen 0 3840x1080x24 -nolisten tcp 3>"$tmp/xdisplay" >/dev/null 2>&1 &
+xvfb=$!
+for ((w = 0; w < 100; w++)); do [ -s "$tmp/xdisplay" ] && break; sleep 0.1; done
+onx=(SDL_VIDEODRIVER=x11 "DISPLAY=:$(head -n1 "$tmp/xdisplay")")
 
 # soak <exe> <frames>: samples "seconds rss_kib" every half second into $tmp/soak; prints
 # "wall_s peak_kib" of the run.
@@ -75,6 +87,12 @@ done
 for i in "${!builds[@]}"; do
   read -r _ _ "fig[$i,peak2]" <<<"$(run "${builds[$i]}/host/emberleaf" $((2 + window * slides)) $two)"
 done
+for k in 0 $slides; do
+  for i in "${!builds[@]}"; do
+    read -r "fig[$i,xcpu$k]" _ "fig[$i,xpeak$k]" \
+      <<<"$(run "${builds[$i]}/host/emberleaf" $((2 + window * k)) $two "${onx[@]}")"
+  done
+done
 for i in "${!builds[@]}"; do
   read -r "fig[$i,soakwall]" "fig[$i,soakpeak]" <<<"$(soak "${builds[$i]}/host/emberleaf" "$soakFrames")"
   cp "$tmp/soak" "$tmp/soak$i"
@@ -95,8 +113,9 @@ values() {  # key: the figure of every build
   local i
   for i in "${!builds[@]}"; do echo -n "${fig[$i,$1]} "; done
 }
-perframe() {  # i, from k, to k: CPU ms per frame between the two runs
-  awk -v a="${fig[$1,cpu$2]}" -v b="${fig[$1,cpu$3]}" -v n="$(( window * ($3 - $2) ))" \
+perframe() {  # i, from k, to k[, figure]: CPU ms per frame between the two runs
+  local f=${4:-cpu}
+  awk -v a="${fig[$1,$f$2]}" -v b="${fig[$1,$f$3]}" -v n="$(( window * ($3 - $2) ))" \
     'BEGIN { printf "%.1f", (b - a) * 1000 / n }'
 }
 
@@ -119,6 +138,12 @@ row "peak memory, default scene, one 1920x1080 display" MiB %8s "${cols[@]}"
 cols=()
 for i in "${!builds[@]}"; do cols+=("$(( ${fig[$i,peak2]} / 1024 ))"); done
 row "peak memory, default scene, two 1920x1080 displays" MiB %8s "${cols[@]}"
+cols=()
+for i in "${!builds[@]}"; do cols+=("$(perframe "$i" 0 $slides xcpu)"); done
+row "CPU per frame (both units), two monitors of one X screen" ms %8s "${cols[@]}"
+cols=()
+for i in "${!builds[@]}"; do cols+=("$(( ${fig[$i,xpeak$slides]} / 1024 ))"); done
+row "peak memory, two monitors of one X screen" MiB %8s "${cols[@]}"
 
 # Soak: growth after the first pass is the soak's peak beside the peak of the run of one
 # pass (the same frames up to there), which does not depend on how fast either ran.
