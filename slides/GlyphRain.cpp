@@ -23,8 +23,8 @@ std::unique_ptr<GlyphRain> GlyphRain::Create(const GlyphRainSettings& settings, 
   rain->density = std::clamp(settings.density, 1, 100);
   rain->shuffle = settings.shuffle;
   rain->flicker = settings.flicker != 0;
-  // The strip's true count: it divides the strip into its bands. Only the glyph values a
-  // cell keeps are capped to its eight bits (kMaxGlyph).
+  // The strip's true count: it divides the strip into its bands. The glyphs drawn into
+  // cells come from the first kMaxGlyph, the most a cell's eight bits hold.
   rain->glyphCount = std::max(settings.glyphCount, 1);
   rain->headsAllowed = settings.style != 0;
   rain->mixed = settings.style != 0 && settings.style != 1;
@@ -77,7 +77,7 @@ void GlyphRain::StepColumns(bool eraseOnly) {
       if (s.remaining <= 0) {
         PutGlyph(s.row, 0, c);
       } else {
-        PutGlyph(s.row, eraseOnly ? 0 : std::min(rand() % glyphCount + 1, kMaxGlyph), c);
+        PutGlyph(s.row, eraseOnly ? 0 : rand() % std::min(glyphCount, kMaxGlyph) + 1, c);
         --s.remaining;
       }
       if (s.row >= 0 && s.row < rows) ++s.row;
@@ -136,7 +136,9 @@ void GlyphRain::UpdateCell(std::uint32_t& cell) {
     }
   }
   if ((cell & kChanging) && Glyph(cell) != 0) {
-    cell = (cell & ~kGlyphMask) | static_cast<std::uint32_t>(std::min(rand() % glyphCount, kMaxGlyph)) | kChanged;
+    // 0 empties the cell.
+    cell = (cell & ~kGlyphMask) | static_cast<std::uint32_t>(rand() % std::min(glyphCount, kMaxGlyph + 1)) |
+           kChanged;
   }
 }
 

@@ -45,7 +45,8 @@ class GlyphRain {
   // Cell word: bits 0..7 glyph (0 empty), bits 8..15 a signed counter (positive: bright
   // frames left, negative: fading), then the changed and the changing flags.
   static constexpr std::uint32_t kGlyphMask = 0xFFu;
-  // The highest glyph a cell holds: a strip of more glyphs shows its later ones as this.
+  // The highest glyph a cell holds: of a strip with more glyphs only the first kMaxGlyph
+  // are drawn, each as often as any other.
   static constexpr int kMaxGlyph = 255;
   static constexpr std::uint32_t kCounterMask = 0xFF00u;
   static constexpr std::uint32_t kChanged = 0x10000u;

@@ -65,6 +65,7 @@ std::string FfpVertexSource(const FfpKey& k) {
        "layout(location = 4) in vec2 aTex1;\n"
        "layout(location = 5) in vec4 aSpecular;\n"
        "uniform mat4 uWorldView;\n"
+       "uniform mat3 uNormalMatrix;\n"
        "uniform mat4 uProjection;\n"
        "uniform vec4 uViewport;\n"
        "uniform mat4 uTexMatrix0;\n"
@@ -91,7 +92,7 @@ std::string FfpVertexSource(const FfpKey& k) {
     o << "  vec4 pc = uWorldView * vec4(aPosition.xyz, 1.0);\n"
          "  P = pc.xyz;\n";
     if (k.hasNormal) {
-      o << "  N = mat3(uWorldView) * aNormal;\n";
+      o << "  N = uNormalMatrix * aNormal;\n";
       if (k.normalizeNormals) o << "  if (dot(N, N) > 0.0) N = normalize(N);\n";
     }
     o << "  vec4 clip = uProjection * pc;\n"
@@ -325,6 +326,7 @@ FfpUniforms FindFfpUniforms(GLuint p) {
   FfpUniforms u;
   auto at = [p](const char* n) { return glGetUniformLocation(p, n); };
   u.worldView = at("uWorldView");
+  u.normalMatrix = at("uNormalMatrix");
   u.projection = at("uProjection");
   u.viewport = at("uViewport");
   u.texMatrix[0] = at("uTexMatrix0");

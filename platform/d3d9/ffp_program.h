@@ -65,7 +65,7 @@ struct FfpKeyHash {
 
 // Uniform locations of a linked program (-1 where the program lacks one).
 struct FfpUniforms {
-  GLint worldView = -1, projection = -1, viewport = -1;
+  GLint worldView = -1, normalMatrix = -1, projection = -1, viewport = -1;
   GLint texMatrix[kFfpStages] = {-1, -1};
   GLint bump[kFfpStages] = {-1, -1};
   GLint sampler[kFfpStages] = {-1, -1};

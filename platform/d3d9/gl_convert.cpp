@@ -1,6 +1,7 @@
 #include "platform/d3d9/gl_convert.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sw::d3d9 {
 
@@ -11,6 +12,27 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
       r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
                   a.m[i][3] * b.m[3][j];
   return r;
+}
+
+void NormalMatrix(const D3DMATRIX& m, float out[9]) {
+  // Row i of the inverse transpose is the cross product of the two rows after it (in
+  // turn) over the determinant.
+  float c[9];
+  for (int i = 0; i < 3; ++i) {
+    const float* a = m.m[(i + 1) % 3];
+    const float* b = m.m[(i + 2) % 3];
+    c[3 * i + 0] = a[1] * b[2] - a[2] * b[1];
+    c[3 * i + 1] = a[2] * b[0] - a[0] * b[2];
+    c[3 * i + 2] = a[0] * b[1] - a[1] * b[0];
+  }
+  const float det = m.m[0][0] * c[0] + m.m[0][1] * c[1] + m.m[0][2] * c[2];
+  const float inv = 1.0f / det;
+  if (det == 0.0f || !std::isfinite(inv)) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) out[3 * i + j] = m.m[i][j];
+    return;
+  }
+  for (int i = 0; i < 9; ++i) out[i] = c[i] * inv;
 }
 
 void ColorToFloats(D3DCOLOR c, float out[4]) {

@@ -11,6 +11,11 @@
 namespace sw::d3d9 {
 
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b);
+// What takes a normal to the space m takes points to: the inverse transpose of m's upper
+// 3 x 3, row-major like m (its own 3 x 3 when that has no inverse). A matrix that scales
+// unevenly tilts normals the other way than points; one that scales evenly shortens them
+// by the factor by which it lengthens points.
+void NormalMatrix(const D3DMATRIX& m, float out[9]);
 // 0xAARRGGBB to r, g, b, a in [0, 1].
 void ColorToFloats(D3DCOLOR c, float out[4]);
 // A blend factor; alphaSide gives the factor's alpha-channel counterpart.

@@ -67,9 +67,14 @@ void GlDevice::UploadUniforms(FfpProgram& p) {
   p.uniformVersion = uniformVersion_;
   const FfpUniforms& u = p.u;
   const auto& tr = state_.transform;
-  if (u.worldView >= 0) {
+  if (u.worldView >= 0 || u.normalMatrix >= 0) {
     D3DMATRIX wv = Multiply(tr[kWorldSlot], tr[D3DTS_VIEW]);
-    glUniformMatrix4fv(u.worldView, 1, GL_FALSE, &wv.m[0][0]);
+    if (u.worldView >= 0) glUniformMatrix4fv(u.worldView, 1, GL_FALSE, &wv.m[0][0]);
+    if (u.normalMatrix >= 0) {
+      float n[9];
+      NormalMatrix(wv, n);
+      glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, n);
+    }
   }
   if (u.projection >= 0) glUniformMatrix4fv(u.projection, 1, GL_FALSE, &tr[D3DTS_PROJECTION].m[0][0]);
   if (u.viewport >= 0) {

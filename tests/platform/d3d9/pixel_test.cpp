@@ -245,6 +245,49 @@ TEST_F(PixelTest, DirectionalLightWithSpecularOnAKnownNormal) {
   EXPECT_THAT(Read()[(kH / 2) * kW + kW / 2], ColorNear(0xFF000000u, 2));
 }
 
+TEST_F(PixelTest, NormalsFollowTheInverseTransposeOfAScaledWorld) {
+  // The light comes from 45 degrees to the right; the object's normal faces it. A world
+  // that stretches x tilts the surface towards the eye, so its normal turns away from the
+  // light: N.L = (0.5 + 1) / 2 = 0.75. One that squeezes x tilts it the other way and,
+  // normals not being normalised, lengthens it: N.L = (2 + 1) / 2 = 1.5.
+  D3DMATRIX proj{};
+  proj._11 = proj._22 = 100.0f;
+  proj._33 = 0.05f;
+  proj._44 = 1.0f;
+  dev_->SetTransform(D3DTS_PROJECTION, &proj);
+  const float e = 0.011f, r = std::sqrt(0.5f);
+  std::vector<NVertex> v = {{-e, -e, 10, r, 0, -r}, {-e, e, 10, r, 0, -r},
+                            {e, -e, 10, r, 0, -r}, {e, e, 10, r, 0, -r}};
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Direction = {-1, 0, 1};
+  D3DMATERIAL9 m{};
+  m.Diffuse = {0.5f, 0.25f, 0.0f, 1.0f};
+  dev_->SetLight(0, &light);
+  dev_->LightEnable(0, TRUE);
+  dev_->SetMaterial(&m);
+  dev_->SetRenderState(D3DRS_LIGHTING, TRUE);
+  dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  const struct {
+    float scaleX;
+    DWORD expected;
+  } cases[] = {
+      {1.0f, Argb(0xFF, 128, 64, 0)}, {2.0f, Argb(0xFF, 96, 48, 0)}, {0.5f, Argb(0xFF, 191, 96, 0)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scaleX);
+    D3DMATRIX world{};
+    world._11 = c.scaleX;
+    world._22 = world._33 = world._44 = 1.0f;
+    dev_->SetTransform(D3DTS_WORLD, &world);
+    ASSERT_EQ(DrawVertices(D3DFVF_XYZ | D3DFVF_NORMAL, v, D3DPT_TRIANGLESTRIP, 2), D3D_OK);
+    EXPECT_THAT(Read()[(kH / 2) * kW + kW / 2], ColorNear(c.expected, 2));
+  }
+}
+
 struct PVertex {
   float x, y, z;
 };

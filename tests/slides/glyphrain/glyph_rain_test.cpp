@@ -3,6 +3,9 @@
 // columns moving down, heads, fading and changing cells.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "platform/win32/crt.h"
 #include "slides/GlyphRain.h"
 
@@ -256,7 +259,7 @@ TEST(GlyphRain, NextCellDescribesSpritesAndUpdatesChangedCells) {
   EXPECT_EQ(Rain::Glyph(single->Cell(0, 0)), 0);
 }
 
-TEST(GlyphRain, GlyphValuesStayInTheCellsEightBitsWhileTheStripKeepsItsBands) {
+TEST(GlyphRain, TheStripKeepsABandForEachOfItsGlyphs) {
   EXPECT_EQ(Rain::Create(Settings(1, 20, 0, 0), 16, 16)->glyphCount, 1);
   // A strip of 1000 glyphs keeps its 1000 bands: glyph g shows band g - 1 of them.
   ResetRandForTesting();
@@ -268,20 +271,46 @@ TEST(GlyphRain, GlyphValuesStayInTheCellsEightBitsWhileTheStripKeepsItsBands) {
   ASSERT_TRUE(rain->NextCell(s, cursor, GlyphLayout{0, 0, 8, 8}));
   EXPECT_FLOAT_EQ(s.v0, 199.0f / 1000.0f);
   EXPECT_FLOAT_EQ(s.v1, 200.0f / 1000.0f);
-  // The glyphs a column writes stay in the cell's eight bits: a draw above 255 is capped
-  // there rather than wrapping round (to an empty cell or a small glyph).
-  int writes = 0, capped = 0;
-  for (int frame = 0; frame < 50; ++frame) {
-    for (auto& c : rain->columnStates) c = {1 << 30, 0, 0};
-    rain->StepColumns(false);
-    for (int column = 0; column < rain->Columns(); ++column) {
-      const int glyph = Rain::Glyph(rain->Cell(0, column));
-      EXPECT_GE(glyph, 1);
-      ++writes;
-      if (glyph == 255) ++capped;
+}
+
+TEST(GlyphRain, AStripOfMoreGlyphsThanACellHoldsGivesEveryGlyphAFairShare) {
+  // A strip of 300 glyphs: cells hold glyphs 1..255, and both the glyphs columns write
+  // and those changing cells take are drawn evenly from what a cell can hold, none of
+  // them standing in for the glyphs above it.
+  ResetRandForTesting();
+  auto rain = Rain::Create(Settings(1, 20, 0, 300), 320, 320);
+  struct Path {
+    const char* name;
+    std::function<void()> frame;
+  } paths[] = {
+      {"written by columns",
+       [&] {
+         for (auto& c : rain->columnStates) c = {1 << 30, 0, 0};
+         rain->StepColumns(false);
+       }},
+      {"changing cells",
+       [&] {
+         for (auto& c : rain->cells) c = GlyphCell(1, 0, Rain::kChanging | Rain::kChanged);
+         GlyphSprite s;
+         GlyphCursor cursor;
+         while (rain->NextCell(s, cursor, GlyphLayout{0, 0, 8, 8})) continue;
+       }},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    std::map<int, int> counts;
+    int draws = 0;
+    for (int frame = 0; frame < 100; ++frame) {
+      path.frame();
+      for (int column = 0; column < rain->Columns(); ++column) {
+        ++counts[Rain::Glyph(rain->Cell(0, column))];
+        ++draws;
+      }
     }
+    EXPECT_LE(counts.rbegin()->first, Rain::kMaxGlyph);
+    // 2100 draws over 255 or 256 values: about 8 each; no value takes four times that.
+    for (const auto& [glyph, count] : counts) EXPECT_LE(count, 4 * draws / 255) << "glyph " << glyph;
   }
-  EXPECT_GT(capped, writes / 2) << "about three draws in four from 1..1000 are above 255";
 }
 
 }  // namespace

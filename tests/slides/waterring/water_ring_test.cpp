@@ -1,7 +1,7 @@
 // The water-ring light: its record, the surface settings it derives, the projection for
 // wide and tall views, drops over time in the generator's order, and on real pixels the
-// picture under calm water, rings spreading from a drop, the finished scene refracted,
-// objects drawn unlit, and a device reset.
+// picture under calm water, rings spreading from a drop, soft glints under a zoomed
+// camera, the finished scene refracted, objects drawn unlit, and a device reset.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -280,6 +280,35 @@ TEST_F(WaterRingRings, RingsSpreadFromADrop) {
   EXPECT_GT(changedEarly, 0) << "the drop bends the picture";
   EXPECT_LT(early, 20.0f) << "at first only around the drop";
   EXPECT_GT(late, early + 10.0f) << "the rings spread";
+}
+
+// Glints of a zoomed picture: the slide camera's zoom stretches the surface's view.
+using WaterRingGlints = WaterTest<160, 120>;
+
+TEST_F(WaterRingGlints, HighlightsOnAZoomedPictureStaySoft) {
+  // A shallow-sea picture under the camera's 115 % zoom, drops every 1.5 s, watched at
+  // four frames a second through five drops. The light's highlight brightens the slopes
+  // of the rings that face it; were it to clip the picture to white it would show as hard
+  // white patches instead of glints.
+  constexpr DWORD kSea = 0x70B8B0;
+  light_->camera.enabled.SetRaw(1);
+  light_->camera.zoom.Set(115);
+  light_->camera.state.SetRaw(1);
+  light_->dropRate.Set(40);
+  Load(SolidTga(80, 60, 0xFF000000u | kSea));
+  int mostWhite = 0, brightest = 0;
+  for (int f = 1; f <= 32; ++f) {
+    const auto px = Frame(0.25f * static_cast<float>(f));
+    int white = 0;
+    for (DWORD p : px) {
+      const int lo = std::min({Channel(p, 16), Channel(p, 8), Channel(p, 0)});
+      white += lo >= 240;
+      brightest = std::max(brightest, Channel(p, 16) - Channel(kSea, 16));
+    }
+    mostWhite = std::max(mostWhite, white);
+  }
+  EXPECT_LE(mostWhite, static_cast<int>(kW * kH / 5000)) << "pixels clipped to white in one frame";
+  EXPECT_GT(brightest, 20) << "the rings still catch the light";
 }
 
 }  // namespace
