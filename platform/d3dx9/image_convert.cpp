@@ -235,10 +235,17 @@ void FilterRow(UINT count, UINT stride, const Tap* taps, UINT dw, Rgba* out, Sam
   }
 }
 
+std::atomic<BandAllocationHook> g_bandAllocation{nullptr};
+
+void BeforeBandAllocation(UINT firstRow) {
+  if (const BandAllocationHook hook = g_bandAllocation.load(std::memory_order_relaxed)) hook(firstRow);
+}
+
 // Output rows y0 up to y1 of ScaleRows, reading through a copy of `read` of their own.
 template <class ReadRow, class EmitRow>
 void ScaleBand(const EvenTaps& xeven, const TapTable& ty, UINT sw, UINT sh, UINT dw, UINT y0, UINT y1,
                ReadRow read, EmitRow& emit) {
+  BeforeBandAllocation(y0);
   std::vector<UINT> lastUse(sh, 0);
   for (UINT y = y0; y < y1; ++y)
     for (UINT i = ty.first[y]; i < ty.first[y + 1]; ++i) lastUse[ty.taps[i].index] = y;
@@ -252,6 +259,7 @@ void ScaleBand(const EvenTaps& xeven, const TapTable& ty, UINT sw, UINT sh, UINT
         dst = std::move(spare.back());
         spare.pop_back();
       } else {
+        BeforeBandAllocation(y0);
         dst.resize(dw);
       }
       read(sy, row.data());
@@ -463,6 +471,8 @@ void ConvertScaled(const S& src, const PixelRect& dst) {
 }
 
 }  // namespace
+
+void SetBandAllocationHookForTesting(BandAllocationHook hook) { g_bandAllocation.store(hook); }
 
 bool CanConvert(PixelFormat f) {
   return BytesPerPixel(f) != 0;
