@@ -1,9 +1,26 @@
 #include "document/PicturePrefetch.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 #include "render/ResourceTextures.h"
+
+namespace {
+
+// Prepares a picture on a worker or on the taking thread alike: whatever preparing it
+// throws fails that picture alone, as damaged data does, and never leaves a worker.
+HRESULT Prepare(const PicturePrefetch::Picture& picture, sw::d3dx::PreparedPicture* prepared) {
+  try {
+    return PrepareTextureFromMemory(picture.size, picture.data, prepared);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+}  // namespace
 
 PicturePrefetch::PicturePrefetch(std::vector<Picture> pictures, std::size_t ahead)
     : ahead_(std::max<std::size_t>(ahead, 1)) {
@@ -52,7 +69,7 @@ void PicturePrefetch::Work() {
     }
     Slot& slot = slots_[i];
     sw::d3dx::PreparedPicture prepared;
-    const HRESULT result = PrepareTextureFromMemory(slot.picture.size, slot.picture.data, &prepared);
+    const HRESULT result = Prepare(slot.picture, &prepared);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       slot.result = result;
@@ -79,7 +96,7 @@ bool PicturePrefetch::Take(const void* data, std::uint32_t size, HRESULT* result
     // prepared here.
     slot->started = true;
     lock.unlock();
-    slot->result = PrepareTextureFromMemory(size, data, &slot->prepared);
+    slot->result = Prepare(slot->picture, &slot->prepared);
     lock.lock();
     slot->done = true;
   }

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -235,10 +237,17 @@ void FilterRow(UINT count, UINT stride, const Tap* taps, UINT dw, Rgba* out, Sam
   }
 }
 
+std::atomic<BandAllocationHook> g_bandAllocation{nullptr};
+
+void BeforeBandAllocation(UINT firstRow) {
+  if (const BandAllocationHook hook = g_bandAllocation.load(std::memory_order_relaxed)) hook(firstRow);
+}
+
 // Output rows y0 up to y1 of ScaleRows, reading through a copy of `read` of their own.
 template <class ReadRow, class EmitRow>
 void ScaleBand(const EvenTaps& xeven, const TapTable& ty, UINT sw, UINT sh, UINT dw, UINT y0, UINT y1,
                ReadRow read, EmitRow& emit) {
+  BeforeBandAllocation(y0);
   std::vector<UINT> lastUse(sh, 0);
   for (UINT y = y0; y < y1; ++y)
     for (UINT i = ty.first[y]; i < ty.first[y + 1]; ++i) lastUse[ty.taps[i].index] = y;
@@ -252,6 +261,7 @@ void ScaleBand(const EvenTaps& xeven, const TapTable& ty, UINT sw, UINT sh, UINT
         dst = std::move(spare.back());
         spare.pop_back();
       } else {
+        BeforeBandAllocation(y0);
         dst.resize(dw);
       }
       read(sy, row.data());
@@ -289,24 +299,40 @@ void ScaleBand(const EvenTaps& xeven, const TapTable& ty, UINT sw, UINT sh, UINT
 }
 
 // A thread running work, or, when no thread can be made, work done here and no thread.
+// The thread is joined when it is let go, also when its maker leaves by an exception.
 template <class Work>
-std::thread StartOrRun(Work work) {
+std::jthread StartOrRun(Work work) {
   try {
-    return std::thread(work);
+    return std::jthread(work);
   } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  work();
+  return std::jthread();
+}
+
+// Runs work, keeping what it throws in `thrown` for the thread that waits for it: an
+// exception must not leave a thread of its own.
+template <class Work>
+void Keeping(const Work& work, std::exception_ptr& thrown) noexcept {
+  try {
     work();
-    return std::thread();
+  } catch (...) {
+    thrown = std::current_exception();
   }
 }
 
 // Runs a and b at once, b on a thread of its own; one after the other when no thread
-// can be made.
+// can be made. What either throws is thrown here once both have stopped.
 struct OnTwoThreads {
   template <class A, class B>
   void operator()(A a, B b) const {
-    std::thread second = StartOrRun(b);
-    a();
-    if (second.joinable()) second.join();
+    std::exception_ptr thrown;
+    {
+      std::jthread second = StartOrRun([b, &thrown] { Keeping(b, thrown); });
+      a();
+    }
+    if (thrown) std::rethrow_exception(thrown);
   }
 };
 
@@ -464,6 +490,8 @@ void ConvertScaled(const S& src, const PixelRect& dst) {
 
 }  // namespace
 
+void SetBandAllocationHookForTesting(BandAllocationHook hook) { g_bandAllocation.store(hook); }
+
 bool CanConvert(PixelFormat f) {
   return BytesPerPixel(f) != 0;
 }
@@ -533,19 +561,25 @@ class OwnedReads {
     ++finished_;
     changed_.notify_all();
   }
-  // On the owner: makes the reads asked for until `threads` have finished.
+  // On the owner: makes the reads asked for until `threads` have finished. A read that
+  // throws fails, as do the ones after it, and what it threw is thrown once the threads
+  // have finished.
   void Serve(int threads) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      for (Ask* ask : asks_) {
-        ask->ok = src_.ReadRows(ask->first, ask->into);
-        ask->done = true;
+    std::exception_ptr thrown;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      for (;;) {
+        for (Ask* ask : asks_) {
+          if (!thrown) Keeping([this, ask] { ask->ok = src_.ReadRows(ask->first, ask->into); }, thrown);
+          ask->done = true;
+        }
+        if (!asks_.empty()) changed_.notify_all();
+        asks_.clear();
+        if (finished_ >= threads) break;
+        changed_.wait(lock);
       }
-      if (!asks_.empty()) changed_.notify_all();
-      asks_.clear();
-      if (finished_ >= threads) return;
-      changed_.wait(lock);
     }
+    if (thrown) std::rethrow_exception(thrown);
   }
 
  private:
@@ -563,21 +597,25 @@ class OwnedReads {
 };
 
 // Runs a and b on threads of their own while this thread makes their reads; on this
-// thread, one after the other, what no thread can be made for.
+// thread, one after the other, what no thread can be made for. What a read or either
+// of them throws is thrown here once both have stopped.
 struct ServingReads {
   OwnedReads* reads;
   template <class A, class B>
   void operator()(A a, B b) const {
-    auto start = [this](auto work) {
-      return StartOrRun([this, work] {
-        work();
+    std::exception_ptr thrown[2];
+    auto start = [this](auto work, std::exception_ptr& into) {
+      return StartOrRun([this, work, &into] {
+        Keeping(work, into);
         reads->Finished();
       });
     };
-    std::thread first = start(a), second = start(b);
-    reads->Serve(2);
-    if (first.joinable()) first.join();
-    if (second.joinable()) second.join();
+    {
+      std::jthread first = start(a, thrown[0]), second = start(b, thrown[1]);
+      reads->Serve(2);
+    }
+    for (const std::exception_ptr& e : thrown)
+      if (e) std::rethrow_exception(e);
   }
 };
 

@@ -61,6 +61,13 @@ class RowSource {
 // converted or rows could not be read.
 bool ConvertRect(RowSource& src, const PixelRect& dst, UINT bandRows);
 
+// Called, when set, with the first output row of a band of scaled rows (0 for the top
+// or only band) on the band's thread each time the band allocates: once for its working
+// rows as it starts, and for each horizontally scaled row it cannot reuse. Tests throw
+// std::bad_alloc from it to fail that allocation; null (the default) removes it.
+using BandAllocationHook = void (*)(UINT firstRow);
+void SetBandAllocationHookForTesting(BandAllocationHook hook);
+
 // Builds a normal map from heights taken from one channel of `heights` (0 red, 1 green,
 // 2 blue, 3 alpha, 4 luminance): the slope between the left and right and the upper and
 // lower neighbours (wrapping at the edges), scaled by `amplitude`, gives the normal

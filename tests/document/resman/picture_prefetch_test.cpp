@@ -7,6 +7,7 @@
 #include "document/PicturePrefetch.h"
 #include "render/ResourceTextures.h"
 #include "resman_fixture.h"
+#include "tests/support/failing_band_allocations.h"
 
 namespace {
 
@@ -97,6 +98,32 @@ TEST_F(Prefetch, AnyOrderOnceEachAndOnlyItsOwnPictures) {
   EXPECT_FALSE(prefetch.Take(other.data(), static_cast<std::uint32_t>(other.size()), &result, &picture));
   // The same data under another size is not the same picture.
   EXPECT_FALSE(prefetch.Take(pictures_[1].data(), 3, &result, &picture));
+}
+
+TEST_F(Prefetch, AnAllocationFailingOnAWorkerFailsThatPictureOnly) {
+  // 1537 x 700 goes to 2048 x 1024, scaled in two bands at once, and its second band
+  // cannot allocate: that picture fails as damaged data does and the others still load.
+  const std::size_t large = 2;
+  pictures_.insert(pictures_.begin() + large,
+                   Tga(1537, 700, [](int x, int y) { return 0xFF000000u | (x & 0xFF) << 8 | (y & 0xFF); }));
+  sw_test::FailingBandAllocations failing(512, 1);
+  for (std::size_t ahead : {1u, 3u}) {
+    SCOPED_TRACE(ahead);
+    PicturePrefetch prefetch(List(), ahead);
+    for (std::size_t i = 0; i < pictures_.size(); ++i) {
+      if (i != large) {
+        TakeAndCompare(prefetch, i);
+        continue;
+      }
+      HRESULT result = S_OK;
+      sw::d3dx::PreparedPicture picture;
+      const Bytes& b = pictures_[i];
+      ASSERT_TRUE(prefetch.Take(b.data(), static_cast<std::uint32_t>(b.size()), &result, &picture));
+      EXPECT_EQ(result, E_OUTOFMEMORY);
+      EXPECT_TRUE(picture.levels.empty());
+    }
+  }
+  EXPECT_TRUE(failing.Failed());
 }
 
 TEST_F(Prefetch, PicturesNeverTakenAreDropped) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 #include <thread>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "platform/d3dx9/image_convert.h"
 #include "platform/d3dx9/image_dds_write.h"
+#include "tests/support/failing_band_allocations.h"
 
 using namespace sw::image;
 
@@ -206,10 +208,12 @@ class BandedBytes final : public RowSource {
     for (UINT y = 0; y < into.height; ++y)
       std::copy_n(&bytes_[(first + y) * row], row, into.bits + size_t{y} * into.pitch);
     rowsRead_ += into.height;
+    if (throwing) throw std::bad_alloc();
     return !failing;
   }
   UINT rowsRead() const { return rowsRead_; }
   bool failing = false;
+  bool throwing = false;  // every read throws std::bad_alloc
 
  private:
   const Bytes& bytes_;
@@ -261,6 +265,39 @@ TEST(ImageConvert, RowsThatCannotBeReadFailTheConversion) {
     ImageLevel dst = MakeLevel(PixelFormat::A8R8G8B8, side, side);
     EXPECT_FALSE(ConvertRect(banded, RectOf(PixelFormat::A8R8G8B8, dst), 4)) << side;
   }
+}
+
+TEST(ImageConvert, AnAllocationFailingInEitherBandReachesTheCaller) {
+  // Scaled in two bands at once, the second on a thread of its own (in memory), or both
+  // on threads of their own while this one reads the rows (read in bands): an allocation
+  // that fails in either band, as it starts or later, fails the conversion on the
+  // calling thread once both bands have stopped. A conversion after it is whole again.
+  constexpr UINT kW = 1537, kH = 700, kDw = 2048, kDh = 1024, kBand = 64;
+  Bytes src(size_t{kW} * kH * 4);
+  unsigned seed = 99;
+  for (BYTE& b : src) b = static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16);
+  const Bytes want = Convert(PixelFormat::A8R8G8B8, kW, kH, src, PixelFormat::X8R8G8B8, kDw, kDh);
+  ImageLevel dst = MakeLevel(PixelFormat::X8R8G8B8, kDw, kDh);
+  const PixelRect in{PixelFormat::A8R8G8B8, src.data(), kW * 4, kW, kH}, out = RectOf(PixelFormat::X8R8G8B8, dst);
+  for (bool banded : {false, true})
+    for (UINT firstRow : {0u, kDh / 2})
+      for (unsigned nth : {1u, 2u}) {
+        SCOPED_TRACE(std::string(banded ? "read in bands" : "in memory") + ", band from row " +
+                     std::to_string(firstRow) + ", allocation " + std::to_string(nth));
+        BandedBytes rows(PixelFormat::A8R8G8B8, kW, kH, src, kBand);
+        {
+          sw_test::FailingBandAllocations failing(firstRow, nth);
+          EXPECT_THROW(banded ? ConvertRect(rows, out, kBand) : ConvertRect(in, out), std::bad_alloc);
+          EXPECT_TRUE(failing.Failed());
+        }
+        std::fill(dst.pixels.begin(), dst.pixels.end(), BYTE{0});
+        EXPECT_TRUE(banded ? ConvertRect(rows, out, kBand) : ConvertRect(in, out));
+        EXPECT_EQ(dst.pixels, want);
+      }
+  // A read that throws on the thread serving the reads: the same.
+  BandedBytes throwing(PixelFormat::A8R8G8B8, kW, kH, src, kBand);
+  throwing.throwing = true;
+  EXPECT_THROW(ConvertRect(throwing, out, kBand), std::bad_alloc);
 }
 
 TEST(ImageConvert, UnsupportedFormatsAreRefused) {

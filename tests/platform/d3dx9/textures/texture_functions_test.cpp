@@ -9,6 +9,7 @@
 #include "platform/win32/text.h"
 #include "tests/platform/d3dx9/images/test_pictures.h"
 #include "tests/platform/d3dx9/textures/fake_device.h"
+#include "tests/support/failing_band_allocations.h"
 #include "tests/support/special_files.h"
 
 using namespace testpics;
@@ -187,6 +188,39 @@ TEST(D3DXTextureFromFile, BadDataFailsWithoutTextureOrInfo) {
   Loaded none = Load(dev, png, 1, D3DFMT_UNKNOWN, D3DX_FILTER_NONE);
   EXPECT_TRUE(FAILED(none.hr));
   EXPECT_EQ(none.tex.Get(), nullptr);
+}
+
+TEST(D3DXTextureFromFile, AnAllocationFailingWhileScalingFailsThatPictureOnly) {
+  // 1537 x 700 goes to 2048 x 1024, scaled in two bands at once: an allocation failing in
+  // either band fails the picture like damaged data does, with E_OUTOFMEMORY, and the
+  // next load of it is whole.
+  constexpr int kW = 1537, kH = 700;
+  const size_t stride = (kW * 3 + 3) & ~3;
+  Bytes rows(stride * kH);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint8_t(i * 7 + i / stride);
+  const Bytes bmp = Bmp(kW, kH, 24, rows);
+  fake::Device dev;
+  for (UINT firstRow : {0u, 512u}) {
+    SCOPED_TRACE(firstRow);
+    {
+      sw_test::FailingBandAllocations failing(firstRow, 1);
+      sw::d3dx::PreparedPicture picture;
+      EXPECT_EQ(sw::d3dx::PreparePicture(bmp.data(), UINT(bmp.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1,
+                                         D3DFMT_UNKNOWN, D3DX_FILTER_TRIANGLE, 0, &picture),
+                E_OUTOFMEMORY);
+      EXPECT_TRUE(picture.levels.empty());
+      Loaded failed = Load(dev, bmp, 1, D3DFMT_UNKNOWN, D3DX_FILTER_TRIANGLE);
+      EXPECT_EQ(failed.hr, E_OUTOFMEMORY);
+      EXPECT_EQ(failed.tex.Get(), nullptr);
+    }
+    Loaded r = Load(dev, bmp, 1, D3DFMT_UNKNOWN, D3DX_FILTER_TRIANGLE);
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_EQ(r.info.Width, UINT(kW));
+    D3DSURFACE_DESC d;
+    r.tex->GetLevelDesc(0, &d);
+    EXPECT_EQ(d.Width, 2048u);
+    EXPECT_EQ(d.Height, 1024u);
+  }
 }
 
 TEST(D3DXTextureFromFile, FromFileByWidePath) {
