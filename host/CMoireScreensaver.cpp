@@ -91,10 +91,7 @@ HRESULT CMoireScreensaver::InvalidateDeviceResources() {
   }
   // The music does not depend on the device: a reset leaves it playing. It ends with the
   // run, or when the error display takes over.
-  if (ended || errorMode) {
-    StopMusic();
-    ReleaseMusicPlayer();
-  }
+  if (ended || errorMode) StopMusicPlayer();
   if (currentState->scene) currentState->scene->InvalidateDeviceResources();
   return S_OK;
 }
@@ -123,6 +120,11 @@ void CMoireScreensaver::OnMediaEvent(int code) { currentState->OnMediaEvent(code
 void CMoireScreensaver::InitMusicPlayer(HWND window) { ::InitMusicPlayer(window); }
 
 long CMoireScreensaver::GetMusicEvent() { return ::GetMusicEvent(); }
+
+void CMoireScreensaver::StopMusicPlayer() {
+  StopMusic();
+  ReleaseMusicPlayer();
+}
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   CMoireScreensaver app;

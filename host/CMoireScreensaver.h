@@ -31,6 +31,7 @@ class CMoireScreensaver : public CD3DScreensaver {
   void OnFirstFramePresented() override;
   void InitMusicPlayer(HWND window) override;
   long GetMusicEvent() override;
+  void StopMusicPlayer() override;
   // Settings mode: the display settings from the settings store, and the settings dialog.
   void LoadSettings() override { settings.LoadSettings(); }
   void ShowSettingsDialog() override;

@@ -1,11 +1,13 @@
 // The application run in process on real devices (offscreen GL): each unit's splash, its
 // loading frame and its scene; the primary buffer's and the music's volume from the
-// user's settings; a device reset in test mode; a missing scene document.
+// user's settings; a device reset in test mode, and one that fails; a missing scene
+// document.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,14 +15,19 @@
 #include <vector>
 
 #include "document/DS_DocResManager.h"
+#include "document/DS_IOF_W.h"
 #include "document/TextureCache.h"
 #include "host/AppSettings.h"
 #include "host/CMoireScreensaver.h"
 #include "platform/d3d9/gl_device.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/resource_table.h"
+#include "slides/DS_2D_Light.h"
+#include "slides/SceneLoader.h"
+#include "sound/DS_AudioFile.h"
 #include "sound/InitDirectSound.h"
 #include "sound/MusicPlayer.h"
+#include "tests/sound/effects/sound_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -46,6 +53,8 @@ struct FrameRecord {
 class ObservedApp : public CMoireScreensaver {
  public:
   HRESULT RenderFrame() override {
+    // Every reset of this run fails.
+    if (failResets && device) sw::d3d9::AsGlDevice(device)->FailNextReset();
     const DS_DocResManager* manager = CurrentResourceManager;
     const TextureCache* cache = CurrentTextureCache;
     CMoireScreensaver::RenderFrame();
@@ -67,11 +76,56 @@ class ObservedApp : public CMoireScreensaver {
       }
       back->Release();
     }
+    if (errorMode && musicAtError < 0) {
+      musicAtError = RawBytes(musicFile);
+      errorSince = std::chrono::steady_clock::now();
+    }
     frames.push_back(r);
     return S_OK;
   }
+  static std::intmax_t RawBytes(const fs::path& file) {
+    std::error_code error;
+    const auto bytes = fs::file_size(file, error);
+    return error ? 0 : static_cast<std::intmax_t>(bytes);
+  }
   std::vector<FrameRecord> frames;
+  bool failResets = false;
+  // The file the music is written to, and its size when the run went into error mode.
+  fs::path musicFile;
+  std::intmax_t musicAtError = -1;
+  std::chrono::steady_clock::time_point errorSince;
 };
+
+// A scene of one long slide without a picture: a looping sound effect of a constant 0.5,
+// and a playlist of two seconds of embedded music.
+std::vector<std::uint8_t> SceneOfSteadySound() {
+  DS_DocResManager manager;
+  DS_DocResManager* previous = CurrentResourceManager;
+  CurrentResourceManager = &manager;
+  DS_SlideShow_Light show;
+  const sfx_test::Bytes wav = sfx_test::ConstantWav(16384, 4800);
+  DocResource sound(u"steady.wav");
+  sound.SetData(wav.size(), wav.data());
+  auto description = std::make_unique<DS_WAV_Constructor>();
+  description->file = DS_FileLink3(sound);
+  manager.maps().allRecords[description->file.GetKey()].push_back(sound);
+  auto* slide = new DS_SlideContainer;
+  slide->fadeIn.SetRaw(1);
+  slide->hold.SetRaw(100);
+  slide->fadeOut.SetRaw(1);
+  slide->light = SharedRef<DS_2D_Light>(new DS_2D_Light);
+  slide->soundDescriptions.push_back(std::move(description));
+  show.slides.emplace_back(slide);
+  auto* music = new DS_AudioFile;
+  music->name = u"Steady";
+  music->data.name = u"steady-music.wav";
+  music->data.data = sfx_test::ConstantWav(4096, 2 * 22050, 22050);
+  show.audioFiles.emplace_back(music);
+  DS_IOF_W writer;
+  WriteSceneDocument(writer, show, manager);
+  CurrentResourceManager = previous;
+  return writer.TakeBytes();
+}
 
 // One isolated run: its own settings store, scene overlay and environment.
 class AppRun : public ::testing::Test {
@@ -115,12 +169,26 @@ class AppRun : public ::testing::Test {
     const char* argv[] = {"emberleaf", modeArg};
     SetCommandLineArgs(2, argv);
     appHolder_ = std::make_unique<ObservedApp>();
+    appHolder_->failResets = failResets_;
+    appHolder_->musicFile = dir_.path() / "music.raw";
     ASSERT_TRUE(SUCCEEDED(app().Create(nullptr)));
     app().Run();
   }
   ObservedApp& app() { return *appHolder_; }
+  void UseSteadySound() {
+    const std::vector<std::uint8_t> scene = SceneOfSteadySound();
+    std::ofstream(dir_.path() / "res" / "DDS" / "107", std::ios::binary)
+        .write(reinterpret_cast<const char*>(scene.data()), static_cast<std::streamsize>(scene.size()));
+  }
+  // Music into a raw file (ObservedApp::musicFile) that fills at the pace of playing.
+  void WriteMusic() {
+    Set("SCENEWEAVER_AUDIO_SINK",
+        "audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! "
+        "filesink sync=true append=true location=" + (dir_.path() / "music.raw").string());
+  }
 
   TempDir dir_{"sw-app-"};
+  bool failResets_ = false;
   std::vector<std::string> set_;
   std::unique_ptr<ObservedApp> appHolder_;
 };
@@ -247,6 +315,27 @@ TEST_F(AppRun, AResetInTestModeKeepsTheShowGoingAndTheUsersVolume) {
   EXPECT_TRUE(last.musicRunning);
   // The frames after the reset are still drawn: the scene shows something.
   EXPECT_FALSE(IsBlack(last.centre) && IsBlack(last.corner));
+}
+
+// A reset that fails puts the error display up, and the music ends there: what is written
+// while the display runs is at most what was on its way when it took over, and the run
+// ends without a music graph.
+TEST_F(AppRun, AFailedResetEndsTheMusicWhereTheErrorDisplayTakesOver) {
+  UseSteadySound();
+  WriteMusic();
+  Set("SCENEWEAVER_DEVICE_LOST", "30:2");
+  failResets_ = true;
+  Run("/t", 90);
+  ASSERT_TRUE(app().errorMode);
+  ASSERT_GT(app().musicAtError, 0) << "no music was written before the reset";
+  // The display ran for about 60 steps of at least 30 ms each; music that played on would
+  // fill the file for all that time.
+  const double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - app().errorSince).count();
+  const double written =
+      static_cast<double>(ObservedApp::RawBytes(app().musicFile) - app().musicAtError) / (44100 * 2 * 2);
+  EXPECT_LT(written, 0.5 * shown) << written << " s of music written while the error display ran for " << shown
+                                  << " s";
+  EXPECT_EQ(MusicGraph.builder, nullptr);
 }
 
 class AppBadScene : public AppRun, public ::testing::WithParamInterface<bool> {};
