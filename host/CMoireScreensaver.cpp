@@ -85,7 +85,11 @@ HRESULT CMoireScreensaver::RestoreDeviceResources() {
 
 HRESULT CMoireScreensaver::InvalidateDeviceResources() {
   if (PrimarySoundBuffer) {
-    PrimarySoundBuffer->SetVolume(0);
+    // Stopping the primary buffer leaves the sound effects playing (they are mixed in
+    // software, and the mixer runs on its own thread until their buffers go with the
+    // scene): silence is what stops them, up to the end of the run or until a reset puts
+    // the user's volume back. Full loudness here would be heard, muted or not.
+    PrimarySoundBuffer->SetVolume(DSBVOLUME_MIN);
     PrimarySoundBuffer->Stop();
     soundStopped_ = true;
   }
