@@ -85,16 +85,17 @@ HRESULT CMoireScreensaver::RestoreDeviceResources() {
 
 HRESULT CMoireScreensaver::InvalidateDeviceResources() {
   if (PrimarySoundBuffer) {
-    PrimarySoundBuffer->SetVolume(0);
+    // Stopping the primary buffer leaves the sound effects playing (they are mixed in
+    // software, and the mixer runs on its own thread until their buffers go with the
+    // scene): silence is what stops them, up to the end of the run or until a reset puts
+    // the user's volume back. Full loudness here would be heard, muted or not.
+    PrimarySoundBuffer->SetVolume(DSBVOLUME_MIN);
     PrimarySoundBuffer->Stop();
     soundStopped_ = true;
   }
   // The music does not depend on the device: a reset leaves it playing. It ends with the
   // run, or when the error display takes over.
-  if (ended || errorMode) {
-    StopMusic();
-    ReleaseMusicPlayer();
-  }
+  if (ended || errorMode) StopMusicPlayer();
   if (currentState->scene) currentState->scene->InvalidateDeviceResources();
   return S_OK;
 }
@@ -123,6 +124,11 @@ void CMoireScreensaver::OnMediaEvent(int code) { currentState->OnMediaEvent(code
 void CMoireScreensaver::InitMusicPlayer(HWND window) { ::InitMusicPlayer(window); }
 
 long CMoireScreensaver::GetMusicEvent() { return ::GetMusicEvent(); }
+
+void CMoireScreensaver::StopMusicPlayer() {
+  StopMusic();
+  ReleaseMusicPlayer();
+}
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   CMoireScreensaver app;

@@ -31,6 +31,7 @@ class CMoireScreensaver : public CD3DScreensaver {
   void OnFirstFramePresented() override;
   void InitMusicPlayer(HWND window) override;
   long GetMusicEvent() override;
+  void StopMusicPlayer() override;
   // Settings mode: the display settings from the settings store, and the settings dialog.
   void LoadSettings() override { settings.LoadSettings(); }
   void ShowSettingsDialog() override;
@@ -41,8 +42,8 @@ class CMoireScreensaver : public CD3DScreensaver {
   SettingsDialogs settings{*this};
 
  private:
-  // Set once sound and music were stopped for a reset, so that the user's volume is put
-  // back when the device returns.
+  // Set once the sound effects were silenced for a reset, so that the user's volume is
+  // put back when the device returns.
   bool soundStopped_ = false;
   // Whether the splash has been presented: from then on the sound device is wanted.
   bool soundWanted_ = false;

@@ -175,6 +175,9 @@ class CD3DScreensaver {
   // handed to OnMediaEvent.
   virtual void InitMusicPlayer(HWND) {}
   virtual long GetMusicEvent() { return 0; }
+  // Where the music ends when the error display takes over, whatever the state of the
+  // devices then: stops and releases what InitMusicPlayer made.
+  virtual void StopMusicPlayer() {}
   // The Direct3D object (a scripted one in tests).
   virtual IDirect3D9* CreateDirect3D();
 

@@ -96,7 +96,12 @@ bool StepMessagePanel(MonitorRecord& m, const RECT& area, float dt, bool fill) {
 }
 
 void CD3DScreensaver::UpdateErrorBox() {
-  if (unitCount > 0) Cleanup3DEnvironment();
+  if (unitCount > 0) {
+    // The error display takes over: the music ends (a device whose reset failed had its
+    // resources invalidated while the music played on), and the devices go.
+    StopMusicPlayer();
+    Cleanup3DEnvironment();
+  }
 
   const DWORD now = timeGetTime();
   if (lastErrorTick_ == 0) lastErrorTick_ = now;

@@ -156,7 +156,6 @@ HRESULT CD3DScreensaver::RenderAllUnits() {
         InvalidateDeviceResources();
         unit.restored = false;
       }
-      musicPlayerPending_ = false;  // no music after a reset
       if (FAILED(device->Reset(&unit.presentParameters))) {
         errorMode = true;
       } else if (FAILED(RestoreDeviceResources())) {

@@ -192,54 +192,62 @@ double RawSeconds(const fs::path& path) {
 }
 
 // The music goes on through a lost device and its reset: a run that loses its device
-// early plays about as much music for its running time as one that does not. Both run
-// side by side, their music through a real playbin into a raw file that fills at the
-// pace of playing (appended to, so that a change of music file does not start it anew).
+// plays about as much music for its running time as one that does not, whether the loss
+// comes after the music started or before the first frame was ever shown. The runs go
+// side by side, their music through a real playbin into a raw file that fills at the pace
+// of playing (appended to, so that a change of music file does not start it anew).
 TEST(SaverExecutable, MusicPlaysOnAfterTheDeviceIsLostAndReset) {
+  struct MusicRun {
+    const char* lost;  // the device-loss seam; null: no loss
+    fs::path raw;
+    TempDir runtime{"sw-run-"};
+    pid_t pid = -1;
+    double seconds = 0;  // the run's own length
+  };
   TempDir out{"sw-host-"};
-  TempDir plainRuntime{"sw-run-"}, lostRuntime{"sw-run-"};
-  const auto start = [&](const fs::path& raw, const TempDir& runtime, const char* lost) {
+  MusicRun runs[] = {{nullptr, out.path() / "plain.raw"},
+                     {"15:5", out.path() / "lost.raw"},
+                     {"0:2", out.path() / "lost-first.raw"}};
+  const auto began = std::chrono::steady_clock::now();
+  for (MusicRun& run : runs) {
     std::vector<std::string> env{
-        "SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_FRAMES=100", "XDG_RUNTIME_DIR=" + runtime.path().string(),
+        "SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_FRAMES=100", "XDG_RUNTIME_DIR=" + run.runtime.path().string(),
         "SCENEWEAVER_AUDIO_SINK=audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! "
         "filesink sync=true append=true location=" +
-            raw.string()};
-    if (lost) env.push_back(std::string("SCENEWEAVER_DEVICE_LOST=") + lost);
-    return SpawnChild({Saver().string(), "/t"}, env);
-  };
-  const fs::path plainRaw = out.path() / "plain.raw", lostRaw = out.path() / "lost.raw";
-  const auto began = std::chrono::steady_clock::now();
-  const pid_t plain = start(plainRaw, plainRuntime, nullptr);
-  const pid_t lost = start(lostRaw, lostRuntime, "15:5");
-  ASSERT_GT(plain, 0);
-  ASSERT_GT(lost, 0);
-  // Each run's own length: a busy machine may slow one more than the other.
-  double plainRun = 0, lostRun = 0;
-  for (int left = 2; left > 0;) {
+            run.raw.string()};
+    if (run.lost) env.push_back(std::string("SCENEWEAVER_DEVICE_LOST=") + run.lost);
+    run.pid = SpawnChild({Saver().string(), "/t"}, env);
+    ASSERT_GT(run.pid, 0);
+  }
+  // Each run's own length: a busy machine may slow one more than another.
+  for (std::size_t left = std::size(runs); left > 0;) {
     if (std::chrono::steady_clock::now() - began > std::chrono::seconds(300)) {
-      for (pid_t pid : {plain, lost}) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+      for (MusicRun& run : runs) {
+        kill(run.pid, SIGKILL);
+        waitpid(run.pid, nullptr, 0);
       }
       FAIL() << "the runs did not end";
     }
-    for (auto [pid, seconds] : {std::pair{plain, &plainRun}, std::pair{lost, &lostRun}}) {
+    for (MusicRun& run : runs) {
       int status = 0;
-      if (*seconds == 0 && waitpid(pid, &status, WNOHANG) == pid) {
-        *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      if (run.seconds == 0 && waitpid(run.pid, &status, WNOHANG) == run.pid) {
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (run.lost ? run.lost : "no loss");
         --left;
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_GT(plainRun, 0);
-  ASSERT_GT(lostRun, 0);
-  const double plainSeconds = RawSeconds(plainRaw), lostSeconds = RawSeconds(lostRaw);
+  const MusicRun& plain = runs[0];
+  const double plainSeconds = RawSeconds(plain.raw);
   ASSERT_GT(plainSeconds, 1.0) << "too little music to compare";
-  EXPECT_GT(lostSeconds / lostRun, 0.7 * plainSeconds / plainRun)
-      << lostSeconds << " s of music in a run of " << lostRun << " s with a device loss, " << plainSeconds
-      << " s in " << plainRun << " s without";
+  for (const MusicRun& lost : runs) {
+    if (!lost.lost) continue;
+    const double lostSeconds = RawSeconds(lost.raw);
+    EXPECT_GT(lostSeconds / lost.seconds, 0.7 * plainSeconds / plain.seconds)
+        << lostSeconds << " s of music in a run of " << lost.seconds << " s with the device lost at "
+        << lost.lost << ", " << plainSeconds << " s in " << plain.seconds << " s without";
+  }
 }
 
 // Inside a virtual X server: a parent window of ours, the saver's preview in it until

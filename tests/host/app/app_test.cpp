@@ -1,11 +1,15 @@
 // The application run in process on real devices (offscreen GL): each unit's splash, its
 // loading frame and its scene; the primary buffer's and the music's volume from the
-// user's settings; a device reset in test mode; a missing scene document.
+// user's settings, and what a muted or silent saver lets be heard; a device reset in test
+// mode, and one that fails; a missing scene document.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,14 +17,20 @@
 #include <vector>
 
 #include "document/DS_DocResManager.h"
+#include "document/DS_IOF_W.h"
 #include "document/TextureCache.h"
 #include "host/AppSettings.h"
 #include "host/CMoireScreensaver.h"
 #include "platform/d3d9/gl_device.h"
+#include "platform/dsound/sound_mixer.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/resource_table.h"
+#include "slides/DS_2D_Light.h"
+#include "slides/SceneLoader.h"
+#include "sound/DS_AudioFile.h"
 #include "sound/InitDirectSound.h"
 #include "sound/MusicPlayer.h"
+#include "tests/sound/effects/sound_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -41,11 +51,31 @@ struct FrameRecord {
   // What the unit was given to draw through when its frame began.
   const DS_DocResManager* manager;
   const TextureCache* cache;
+  float heard = 0;  // the loudest sample mixed after the frame (a hand-mixed run)
 };
+
+// The loudest sample of the next tenth of a second of what the mixer plays.
+float MixPeak(SoundMixer& mixer) {
+  std::vector<float> out(2 * 4800);
+  mixer.Render(out.data(), 4800);
+  float peak = 0;
+  for (float v : out) peak = std::max(peak, std::abs(v));
+  return peak;
+}
 
 class ObservedApp : public CMoireScreensaver {
  public:
+  HRESULT InvalidateDeviceResources() override {
+    CMoireScreensaver::InvalidateDeviceResources();
+    // What plays once the device objects are gone, before a reset and as the run ends: at
+    // the end the scene and its sounds go only after the devices, and a device's mixing
+    // thread plays on in between.
+    if (mixer) heardAfterInvalidating.push_back(MixPeak(*mixer));
+    return S_OK;
+  }
   HRESULT RenderFrame() override {
+    // Every reset of this run fails.
+    if (failResets && device) sw::d3d9::AsGlDevice(device)->FailNextReset();
     const DS_DocResManager* manager = CurrentResourceManager;
     const TextureCache* cache = CurrentTextureCache;
     CMoireScreensaver::RenderFrame();
@@ -67,11 +97,91 @@ class ObservedApp : public CMoireScreensaver {
       }
       back->Release();
     }
+    if (mixer) r.heard = MixPeak(*mixer);
+    if (errorMode && musicAtError < 0) {
+      musicAtError = RawBytes(musicFile);
+      errorSince = std::chrono::steady_clock::now();
+    }
     frames.push_back(r);
     return S_OK;
   }
+  static std::intmax_t RawBytes(const fs::path& file) {
+    std::error_code error;
+    const auto bytes = fs::file_size(file, error);
+    return error ? 0 : static_cast<std::intmax_t>(bytes);
+  }
   std::vector<FrameRecord> frames;
+  // The sound device's mixer when the test mixes by hand (the sound device is then one
+  // over it), and what it played after each release of the device objects.
+  std::shared_ptr<SoundMixer> mixer;
+  std::vector<float> heardAfterInvalidating;
+  bool failResets = false;
+  // The file the music is written to, and its size when the run went into error mode.
+  fs::path musicFile;
+  std::intmax_t musicAtError = -1;
+  std::chrono::steady_clock::time_point errorSince;
 };
+
+// A sound device over a mixer the test renders by hand, standing in for the process's
+// one for as long as it lives: the application finds it made and uses it.
+class HandMixedSound {
+ public:
+  HandMixedSound() : device_(TheDirectSound), primary_(PrimarySoundBuffer) {
+    TheDirectSound = nullptr;
+    PrimarySoundBuffer = nullptr;
+    if (FAILED(CreateDirectSoundOnMixer(mixer, &TheDirectSound))) return;
+    DSBUFFERDESC desc{};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_PRIMARYBUFFER;
+    if (SUCCEEDED(TheDirectSound->CreateSoundBuffer(&desc, &PrimarySoundBuffer, nullptr)))
+      PrimarySoundBuffer->Play(0, 0, DSBPLAY_LOOPING);
+  }
+  ~HandMixedSound() {
+    SafeRelease(PrimarySoundBuffer);
+    SafeRelease(TheDirectSound);
+    TheDirectSound = device_;
+    PrimarySoundBuffer = primary_;
+  }
+  HandMixedSound(const HandMixedSound&) = delete;
+  HandMixedSound& operator=(const HandMixedSound&) = delete;
+
+  std::shared_ptr<SoundMixer> mixer = std::make_shared<SoundMixer>(48000);
+
+ private:
+  IDirectSound8* device_;
+  IDirectSoundBuffer* primary_;
+};
+
+// A scene of one long slide without a picture: a looping sound effect of a constant 0.5,
+// and a playlist of two seconds of embedded music.
+std::vector<std::uint8_t> SceneOfSteadySound() {
+  DS_DocResManager manager;
+  DS_DocResManager* previous = CurrentResourceManager;
+  CurrentResourceManager = &manager;
+  DS_SlideShow_Light show;
+  const sfx_test::Bytes wav = sfx_test::ConstantWav(16384, 4800);
+  DocResource sound(u"steady.wav");
+  sound.SetData(wav.size(), wav.data());
+  auto description = std::make_unique<DS_WAV_Constructor>();
+  description->file = DS_FileLink3(sound);
+  manager.maps().allRecords[description->file.GetKey()].push_back(sound);
+  auto* slide = new DS_SlideContainer;
+  slide->fadeIn.SetRaw(1);
+  slide->hold.SetRaw(100);
+  slide->fadeOut.SetRaw(1);
+  slide->light = SharedRef<DS_2D_Light>(new DS_2D_Light);
+  slide->soundDescriptions.push_back(std::move(description));
+  show.slides.emplace_back(slide);
+  auto* music = new DS_AudioFile;
+  music->name = u"Steady";
+  music->data.name = u"steady-music.wav";
+  music->data.data = sfx_test::ConstantWav(4096, 2 * 22050, 22050);
+  show.audioFiles.emplace_back(music);
+  DS_IOF_W writer;
+  WriteSceneDocument(writer, show, manager);
+  CurrentResourceManager = previous;
+  return writer.TakeBytes();
+}
 
 // One isolated run: its own settings store, scene overlay and environment.
 class AppRun : public ::testing::Test {
@@ -115,12 +225,28 @@ class AppRun : public ::testing::Test {
     const char* argv[] = {"emberleaf", modeArg};
     SetCommandLineArgs(2, argv);
     appHolder_ = std::make_unique<ObservedApp>();
+    appHolder_->mixer = mixer_;
+    appHolder_->failResets = failResets_;
+    appHolder_->musicFile = dir_.path() / "music.raw";
     ASSERT_TRUE(SUCCEEDED(app().Create(nullptr)));
     app().Run();
   }
   ObservedApp& app() { return *appHolder_; }
+  void UseSteadySound() {
+    const std::vector<std::uint8_t> scene = SceneOfSteadySound();
+    std::ofstream(dir_.path() / "res" / "DDS" / "107", std::ios::binary)
+        .write(reinterpret_cast<const char*>(scene.data()), static_cast<std::streamsize>(scene.size()));
+  }
+  // Music into a raw file (ObservedApp::musicFile) that fills at the pace of playing.
+  void WriteMusic() {
+    Set("SCENEWEAVER_AUDIO_SINK",
+        "audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! "
+        "filesink sync=true append=true location=" + (dir_.path() / "music.raw").string());
+  }
 
   TempDir dir_{"sw-app-"};
+  std::shared_ptr<SoundMixer> mixer_;  // a hand-mixed sound device's, for the next run
+  bool failResets_ = false;
   std::vector<std::string> set_;
   std::unique_ptr<ObservedApp> appHolder_;
 };
@@ -248,6 +374,64 @@ TEST_F(AppRun, AResetInTestModeKeepsTheShowGoingAndTheUsersVolume) {
   // The frames after the reset are still drawn: the scene shows something.
   EXPECT_FALSE(IsBlack(last.centre) && IsBlack(last.corner));
 }
+
+// A reset that fails puts the error display up, and the music ends there: what is written
+// while the display runs is at most what was on its way when it took over, and the run
+// ends without a music graph.
+TEST_F(AppRun, AFailedResetEndsTheMusicWhereTheErrorDisplayTakesOver) {
+  UseSteadySound();
+  WriteMusic();
+  Set("SCENEWEAVER_DEVICE_LOST", "30:2");
+  failResets_ = true;
+  Run("/t", 90);
+  ASSERT_TRUE(app().errorMode);
+  ASSERT_GT(app().musicAtError, 0) << "no music was written before the reset";
+  // The display ran for about 60 steps of at least 30 ms each; music that played on would
+  // fill the file for all that time.
+  const double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - app().errorSince).count();
+  const double written =
+      static_cast<double>(ObservedApp::RawBytes(app().musicFile) - app().musicAtError) / (44100 * 2 * 2);
+  EXPECT_LT(written, 0.5 * shown) << written << " s of music written while the error display ran for " << shown
+                                  << " s";
+  EXPECT_EQ(MusicGraph.builder, nullptr);
+}
+
+struct QuietCase {
+  int soundVolume;
+  int mute;
+  float loudest;  // the loudest sample ever heard
+};
+
+class AppQuiet : public AppRun, public ::testing::WithParamInterface<QuietCase> {};
+
+// A muted saver is silent from its first frame to its end, through a reset; one at volume
+// 0 plays its sounds at that volume only (a sound of 0.5 at -50 dB), at the end too.
+TEST_P(AppQuiet, NoSoundIsLouderThanTheSettingsAllowFromStartToEnd) {
+  const QuietCase c = GetParam();
+  Store(kSoundVolumeValue, static_cast<DWORD>(c.soundVolume));
+  Store(kMuteSoundValue, static_cast<DWORD>(c.mute));
+  UseSteadySound();
+  const HandMixedSound sound;
+  ASSERT_NE(PrimarySoundBuffer, nullptr);
+  mixer_ = sound.mixer;
+  Set("SCENEWEAVER_DEVICE_LOST", "5:2");
+  Run("/t", 10);
+  ASSERT_FALSE(app().errorMode) << std::hex << app().errorCode;
+  ASSERT_GE(app().frames.size(), 6u);
+  // Twice: before the reset and as the run ended.
+  ASSERT_EQ(app().heardAfterInvalidating.size(), 2u);
+  for (std::size_t i = 0; i < app().frames.size(); ++i) EXPECT_LE(app().frames[i].heard, c.loudest) << "frame " << i;
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_LE(app().heardAfterInvalidating[i], c.loudest) << (i == 0 ? "before the reset" : "as the run ended");
+  // The sound does play: at the volume's level once the slide shows.
+  if (c.loudest > 0) {
+    EXPECT_NEAR(app().frames.back().heard, c.loudest, c.loudest * 1e-3f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, AppQuiet,
+                         ::testing::Values(QuietCase{100, 1, 0.0f},                           // muted
+                                           QuietCase{0, 0, 0.5f * GainOfLevel(-5000)}));  // volume 0
 
 class AppBadScene : public AppRun, public ::testing::WithParamInterface<bool> {};
 
