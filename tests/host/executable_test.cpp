@@ -200,6 +200,8 @@ TEST(SaverExecutable, SaverModesWithoutADisplaySaySoAndFail) {
     std::ifstream in(errors);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("no display"), std::string::npos) << mode << ": " << text;
+    // That is the cause, said alone: not also the Direct3D error that follows from it.
+    EXPECT_EQ(text.find("Direct3D"), std::string::npos) << mode << ": " << text;
     EXPECT_FALSE(fs::exists(out.path() / "unit0-00000.png")) << mode;
   }
 }
