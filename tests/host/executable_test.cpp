@@ -67,6 +67,29 @@ int RunSaver(const std::vector<std::string>& args, const std::vector<std::string
   return pid < 0 ? -2 : WaitForChild(pid, 60);
 }
 
+// Runs the program at exe until it ends; its exit status, and in *ours the lines of
+// standard error that the program wrote itself ("emberleaf: ...").
+int RunCapturing(const fs::path& exe, const std::vector<std::string>& args, const std::vector<std::string>& env,
+                 std::vector<std::string>* ours) {
+  TempDir dir{"sw-err-"};
+  const fs::path errors = dir.path() / "stderr.txt";
+  std::vector<std::string> all{exe.string()};
+  all.insert(all.end(), args.begin(), args.end());
+  const pid_t pid = SpawnChild(all, env, errors.string());
+  const int status = pid < 0 ? -2 : WaitForChild(pid, 120);
+  std::ifstream in(errors);
+  ours->clear();
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("emberleaf: ", 0) == 0) ours->push_back(line);
+  return status;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  return all;
+}
+
 // Every unit's first frame is the splash: a picture centred on black.
 void ExpectSplash(const Picture& p) {
   ASSERT_FALSE(p.rgb.empty());
@@ -144,6 +167,29 @@ TEST(SaverExecutable, SettingsAndNoActionModesEndAtOnce) {
   EXPECT_EQ(RunSaver({}, {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_DIALOGS=106:2"}), 0);
   // No display to show the settings dialog on: that is a failure.
   EXPECT_EQ(RunSaver({}, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "WAYLAND_DISPLAY", "SCENEWEAVER_DIALOGS"}), 1);
+}
+
+// A preview given no window to be in says why on standard error, as one whose window
+// does not exist does, besides the error it shows.
+TEST(SaverExecutable, PreviewWithoutAWindowNumberSaysWhy) {
+  TempDir out{"sw-host-"};
+  const std::string boxes = "SCENEWEAVER_MESSAGEBOX_LOG=" + (out.path() / "boxes.log").string();
+  struct Case {
+    std::vector<std::string> args;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{"/p"}, "preview: no window number follows /p"},
+      {{"/p", "abc"}, "preview: \"abc\" is not a window number"},
+      {{"-p", "99999999999999"}, "preview: \"99999999999999\" is not a window number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> said;
+    EXPECT_EQ(RunCapturing(Saver(), c.args, {"SDL_VIDEODRIVER=offscreen", boxes}, &said), 1);
+    ASSERT_EQ(said.size(), 1u) << Joined(said);
+    EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
+  }
 }
 
 TEST(SaverExecutable, PreviewWithoutAParentShowsTheErrorAndEnds) {
