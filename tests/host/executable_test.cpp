@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
+#include "sceneweaver_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -351,6 +352,27 @@ TEST(SaverExecutable, PreviewRunsInsideItsParentUntilTheParentIsDestroyed) {
   EXPECT_EQ(p.width, 320u);
   EXPECT_EQ(p.height, 240u);
   ExpectSplash(p);
+}
+
+// The program copied alone, without its resource module: the scene runs without what the
+// module holds, and the run says once which module was not found and where it looked.
+TEST(SaverExecutable, ACopyWithoutItsResourceModuleSaysWhereItLookedAndRuns) {
+  TempDir out{"sw-host-"};
+  const fs::path bin = out.path() / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(Saver(), bin / "emberleaf");
+  const fs::path modules = out.path() / "modules";
+  std::vector<std::string> said;
+  EXPECT_EQ(RunCapturing(bin / "emberleaf", {"/t"},
+                         {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_MODULES=" + modules.string(),
+                          "SCENEWEAVER_FRAMES=40", "SCENEWEAVER_CLOCK_STEP=0.5", "SCENEWEAVER_AUDIO_SINK=fakesink"},
+                         &said),
+            0);
+  ASSERT_EQ(said.size(), 1u) << Joined(said);
+  const std::string& line = said[0];
+  EXPECT_NE(line.find("common_res.dll"), std::string::npos) << line;
+  for (const fs::path& dir : {modules, bin, out.path() / "share" / "sceneweaver", fs::path(SW_INSTALLED_DATA_DIR)})
+    EXPECT_NE(line.find(dir.string()), std::string::npos) << dir << " in " << line;
 }
 
 }  // namespace
