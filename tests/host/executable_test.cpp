@@ -357,6 +357,8 @@ TEST(SaverExecutable, PreviewRunsInsideItsParentUntilTheParentIsDestroyed) {
 // The program copied alone, without its resource module: the scene runs without what the
 // module holds, and the run says once which module was not found and where it looked.
 TEST(SaverExecutable, ACopyWithoutItsResourceModuleSaysWhereItLookedAndRuns) {
+  if (fs::exists(fs::path(SW_INSTALLED_DATA_DIR) / "common_res.swmod"))
+    GTEST_SKIP() << "the module is installed in the configured data directory";
   TempDir out{"sw-host-"};
   const fs::path bin = out.path() / "bin";
   fs::create_directories(bin);
