@@ -217,7 +217,7 @@ HMODULE LoadModule(LPCWSTR lpLibFileName, bool reportMissing) {
     return AsHandle(m);
   }
   if (reportMissing && NamesModule(lpLibFileName) && s.warned.insert("missing " + *stem).second)
-    sw::Log(sw::LogLevel::kWarning, "resource module %s not found: no %s%s in %s; the scene goes on without it",
+    sw::Log(sw::LogLevel::kWarning, "resource module %s not found: no %s%s in %s; the run goes on without it",
             Utf16ToUtf8(lpLibFileName).c_str(), stem->c_str(), module_archive::kFileExtension,
             DirectoryList(dirs).c_str());
   return nullptr;
