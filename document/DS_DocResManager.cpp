@@ -331,7 +331,7 @@ TextureSet& DS_DocResManager::LoadDllImage(const DS_FileLink3& link) {
   TextureSet& set = maps_.textureSets[key];
   if (set.HasFrames()) return set;
   // A module that cannot be loaded leaves a null handle: the program's own resources.
-  HMODULE module = LoadLibraryW(key.path.c_str());
+  HMODULE module = LoadLibraryReportingMissing(key.path.c_str());
   const void* bytes = nullptr;
   DWORD size = 0;
   if (!LockDdsResource(module, static_cast<WORD>(key.stamp), &bytes, &size) || size == 0) return set;
@@ -365,7 +365,7 @@ EffectRef DS_DocResManager::GetEffect(const DS_FileLink3& link) {
   ResourceList& records = maps_.allRecords[key];
   if (records.empty()) {
     records.push_back(ModuleRecord(key));
-    HMODULE module = LoadLibraryW(key.path.c_str());
+    HMODULE module = LoadLibraryReportingMissing(key.path.c_str());
     if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(static_cast<WORD>(key.stamp)), RT_RCDATA)) {
       const DWORD size = SizeofResource(module, found);
       if (HGLOBAL loaded = LoadResource(module, found))

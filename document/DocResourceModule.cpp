@@ -7,7 +7,7 @@
 
 bool DocResource::LoadFromModule() {
   // A module that cannot be loaded gives a null handle, which searches our own resources.
-  HMODULE module = LoadLibraryW(this->module.c_str());
+  HMODULE module = LoadLibraryReportingMissing(this->module.c_str());
   HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(resourceId), u"DDS");
   if (!found) return false;
   const DWORD size = SizeofResource(module, found);

@@ -147,7 +147,7 @@ bool TextureCache::GetModule(const std::u16string& name, HMODULE* module) {
   }
   HMODULE handle = nullptr;
   if (!name.empty()) {
-    handle = LoadLibraryW(name.c_str());
+    handle = LoadLibraryReportingMissing(name.c_str());
     if (!handle) return false;
   }
   modules_.emplace(name, handle);

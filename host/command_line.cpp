@@ -1,8 +1,11 @@
 // The saver's command line: program name, then "/x" or "-x" choosing the mode, and for
 // some modes a window number.
+#include <algorithm>
 #include <cstdint>
 
 #include "host/d3d_screensaver.h"
+#include "platform/log.h"
+#include "platform/win32/text.h"
 
 namespace {
 
@@ -29,10 +32,8 @@ std::uintptr_t ParseHandle(std::u16string_view digits) {
   return static_cast<std::uintptr_t>(value);
 }
 
-}  // namespace
-
-SaverMode ParseSaverCommandLine(std::u16string_view line, HWND* parent) {
-  *parent = nullptr;
+// Where the switch ('/' or '-') is: the first after the program name, which may be quoted.
+std::size_t SwitchPosition(std::u16string_view line) {
   std::size_t pos = 0;
   if (!line.empty() && line[0] == u'"') {
     const std::size_t close = line.find(u'"', 1);
@@ -41,7 +42,31 @@ SaverMode ParseSaverCommandLine(std::u16string_view line, HWND* parent) {
     const std::size_t space = line.find(u' ');
     pos = space == std::u16string_view::npos ? line.size() : space + 1;
   }
-  const std::size_t sw = line.find_first_of(u"/-", pos);
+  return line.find_first_of(u"/-", pos);
+}
+
+// Says on standard error why a preview line gives no parent window.
+void SayWhyNoParent(std::u16string_view line) {
+  const std::size_t at = SwitchPosition(line);
+  if (at == std::u16string_view::npos) return;
+  std::u16string_view rest = line.substr(std::min(at + 2, line.size()));
+  const std::size_t first = rest.find_first_not_of(u" \t");
+  rest = first == std::u16string_view::npos ? std::u16string_view() : rest.substr(first);
+  rest = rest.substr(0, rest.find_last_not_of(u" \t") + 1);
+  const std::string switchText = Utf16ToUtf8(line.substr(at, 2));
+  if (rest.empty())
+    sw::Log(sw::LogLevel::kError, "preview: no window number follows %s (%s <X11 window id>)", switchText.c_str(),
+            switchText.c_str());
+  else
+    sw::Log(sw::LogLevel::kError, "preview: \"%s\" is not a window number (%s <X11 window id>)",
+            Utf16ToUtf8(rest).c_str(), switchText.c_str());
+}
+
+}  // namespace
+
+SaverMode ParseSaverCommandLine(std::u16string_view line, HWND* parent) {
+  *parent = nullptr;
+  const std::size_t sw = SwitchPosition(line);
   if (sw == std::u16string_view::npos) return SM_SETTINGS;
   // A switch at the very end of the line has no letter; it reads as full screen, as any
   // letter outside the table does.
@@ -56,5 +81,9 @@ SaverMode ParseSaverCommandLine(std::u16string_view line, HWND* parent) {
 }
 
 SaverMode CD3DScreensaver::ParseCommandLine(LPCWSTR commandLine) {
-  return ParseSaverCommandLine(commandLine ? std::u16string_view(commandLine) : u"", &parentWindow);
+  const std::u16string_view line = commandLine ? std::u16string_view(commandLine) : u"";
+  const SaverMode parsed = ParseSaverCommandLine(line, &parentWindow);
+  // Such a preview fails later on; the line is what says why.
+  if (parsed == SM_PREVIEW && !parentWindow) SayWhyNoParent(line);
+  return parsed;
 }

@@ -5,6 +5,7 @@
 
 #include "host/frame_clock.h"
 #include "platform/seams.h"
+#include "platform/win32/sdl_window.h"
 
 CD3DScreensaver* TheScreensaver = nullptr;
 
@@ -99,9 +100,11 @@ int CD3DScreensaver::Run() {
     case SM_FULLSCREEN:
     case SM_TEST: {
       // Without a window (a preview parent that is gone, no display) nothing could show
-      // the error or ever end the loop: show it now and end.
+      // the error or ever end the loop: show it now and end. Without video at all that
+      // has been said, and the error it led to (Direct3D could not start) would only
+      // name the wrong cause.
       if (!mainWindow) {
-        ShowError(errorMode ? errorCode : E_FAIL);
+        if (!SdlVideoFailed()) ShowError(errorMode ? errorCode : E_FAIL);
         failed = true;
         break;
       }

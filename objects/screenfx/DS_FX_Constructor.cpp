@@ -51,16 +51,24 @@ void DS_FX_Constructor::Bind(const ComPtr<IDirect3DTexture9>& maskRef) {
 
 void DS_FX_Constructor::Update(float t) { speed.Advance(t); }
 
+bool DS_FX_Constructor::DrawsWholePicture() const {
+  return effect && effect.Get()->GetTechniqueByName(SelectedTechnique(static_cast<bool>(mask))) != nullptr;
+}
+
+const char* DS_FX_Constructor::SelectedTechnique(bool masked) const {
+  // An effect may offer the pixels of both techniques for the case without a mask, where
+  // the mask would let everything through, more cheaply.
+  if (!masked && effect && effect.Get()->GetTechniqueByName("Unmasked")) return "Unmasked";
+  return useSceneTexture.Get() != 0 ? "MainFX" : "Main";
+}
+
 void DS_FX_Constructor::ApplyCommon(DS_2D_Light& renderer) {
   ID3DXEffect* e = effect.Get();
   if (!e) return;
   const float a = PictureRatio(renderer);
   const float s = scale.scaled();
-  // An effect may offer the pixels of both techniques for the case without a mask, where
-  // the mask would let everything through, more cheaply.
-  const char* technique = useSceneTexture.Get() != 0 ? "MainFX" : "Main";
-  if (!GetMask() && e->GetTechniqueByName("Unmasked")) technique = "Unmasked";
-  e->SetTechnique(technique);
+  const char* technique = SelectedTechnique(static_cast<bool>(GetMask()));
+  if (FAILED(e->SetTechnique(technique))) return;
   const float scaleValue[2] = {a / s, 1.0f / s};
   e->SetFloatArray("Scale", scaleValue, 2);
   e->SetTexture("Mask", GetMask().Get());

@@ -65,8 +65,8 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   virtual void SetMask(const ComPtr<IDirect3DTexture9>& maskRef) { mask = maskRef; }
   // Whether Apply, given the picture drawn so far, draws all of it back: only then may
   // the render object ask the slide for that picture, or the slide would keep nothing of
-  // it but what the effect drew. Here: an effect was loaded.
-  virtual bool DrawsWholePicture() const { return static_cast<bool>(effect); }
+  // it but what the effect drew. Here: the effect has the technique ApplyCommon selects.
+  virtual bool DrawsWholePicture() const;
   // Whether the technique "Main" with a mask changes no pixel where the mask samples as
   // alpha 0 (its output alpha is the mask's, blended over the picture): then its draw is
   // limited to the rows where the mask shows. Here: not known.
@@ -89,7 +89,8 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   void CopyFrom(const DS_FX_Constructor& source);
 
   // The common end of Apply: technique, "Scale", "Mask", "Background", then the light's
-  // picture quad drawn with the effect.
+  // picture quad drawn with the effect. Nothing is drawn when the effect lacks the
+  // technique: another one would not draw the picture as the flag asks.
   void ApplyCommon(DS_2D_Light& renderer);
   // The effect time.
   float EffectTime() const { return speed.position(); }
@@ -109,6 +110,9 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   EffectRef effect;
 
  private:
+  // The technique ApplyCommon draws with: "MainFX" when useSceneTexture is set, else
+  // "Main"; "Unmasked" instead when there is no mask and the effect offers it.
+  const char* SelectedTechnique(bool masked) const;
   // The rows where the mask shows (VisibleRowSpan), found once for the mask they are of.
   const TextureRowSpan* MaskRows();
   ComPtr<IDirect3DTexture9> maskRowsOf_;

@@ -92,7 +92,7 @@ void DS_FireFX::Apply(DS_2D_Light& renderer) {
 }
 
 bool DS_FireFX::DrawsWholePicture() const {
-  return DS_FX_Constructor::DrawsWholePicture() && effect.Get()->GetTechniqueByName(kCopyTechnique) != nullptr;
+  return effect && effect.Get()->GetTechniqueByName(kCopyTechnique) != nullptr;
 }
 
 std::unique_ptr<DS_FX_Constructor> DS_FireFX::Clone() const { return std::make_unique<DS_FireFX>(*this); }

@@ -40,7 +40,7 @@ struct ModuleState {
   std::mutex mutex;
   std::map<std::string, Module*> byStem;  // loaded modules by archive stem
   std::set<const Module*> all;           // every module ever loaded (kept alive)
-  std::set<std::string> warned;          // damages already reported (path and reason)
+  std::set<std::string> warned;          // said already: damages (path and reason), missing stems
 };
 
 ModuleState& State() {
@@ -177,13 +177,30 @@ std::vector<std::string> ModuleSearchDirectories() {
   return dirs;
 }
 
-HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
+namespace {
+
+// The searched directories, one after another, for a message.
+std::string DirectoryList(const std::vector<std::string>& dirs) {
+  std::string list;
+  for (const std::string& dir : dirs) list += (list.empty() ? "" : ", ") + dir;
+  return list;
+}
+
+// Whether name ends in ".dll" (any ASCII case): a module rather than a file name that
+// falls back to the program's own resources.
+bool NamesModule(LPCWSTR name) {
+  const std::string text = LowerAscii(Utf16ToUtf8(name));
+  return text.size() > 4 && text.compare(text.size() - 4, 4, ".dll") == 0;
+}
+
+HMODULE LoadModule(LPCWSTR lpLibFileName, bool reportMissing) {
   const auto stem = ModuleArchiveStem(lpLibFileName);
   if (!stem) return nullptr;
   ModuleState& s = State();
   std::lock_guard lock(s.mutex);
   if (auto it = s.byStem.find(*stem); it != s.byStem.end()) return AsHandle(it->second);
-  for (const std::string& dir : ModuleSearchDirectories()) {
+  const std::vector<std::string> dirs = ModuleSearchDirectories();
+  for (const std::string& dir : dirs) {
     const auto path = FindArchiveIn(dir, *stem);
     if (!path) continue;
     std::string error;
@@ -199,8 +216,18 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
     s.byStem[*stem] = m;
     return AsHandle(m);
   }
+  if (reportMissing && NamesModule(lpLibFileName) && s.warned.insert("missing " + *stem).second)
+    sw::Log(sw::LogLevel::kWarning, "resource module %s not found: no %s%s in %s; the run goes on without it",
+            Utf16ToUtf8(lpLibFileName).c_str(), stem->c_str(), module_archive::kFileExtension,
+            DirectoryList(dirs).c_str());
   return nullptr;
 }
+
+}  // namespace
+
+HMODULE LoadLibraryW(LPCWSTR lpLibFileName) { return LoadModule(lpLibFileName, false); }
+
+HMODULE LoadLibraryReportingMissing(LPCWSTR lpLibFileName) { return LoadModule(lpLibFileName, true); }
 
 BOOL FreeLibrary(HMODULE hLibModule) {
   if (!hLibModule) return FALSE;

@@ -35,6 +35,11 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 
 // --- Layer helpers (not Win32 calls) ---
 
+// LoadLibraryW for a module that the program's data names (a scene's resource module):
+// a name ending in ".dll" whose archive is in none of the directories searched is said
+// once on standard error, with the directories. Other names (files that fall back to the
+// program's own resources) are loaded quietly. The caller goes on without the module.
+HMODULE LoadLibraryReportingMissing(LPCWSTR lpLibFileName);
 // True for null and for GetModuleHandleW(nullptr): both stand for the program.
 bool IsProgramModule(HMODULE module);
 // The resource of a loaded module, or null (also for a handle that is not ours).

@@ -96,23 +96,27 @@ bool DriverAskedFor(std::string_view driver) {
 
 }  // namespace
 
+namespace {
+bool g_videoFailed = false;
+}  // namespace
+
 bool EnsureSdlVideo() {
-  static bool noDisplay = false;
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  if (noDisplay) return false;
+  if (g_videoFailed) return false;
 #if defined(__SANITIZE_ADDRESS__)
   PinGlDriverModules();
 #endif
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    g_videoFailed = true;
     sw::Log(sw::LogLevel::kError, "video could not start: %s", SDL_GetError());
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && IsHeadlessDriver(driver) && !DriverAskedFor(driver)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    noDisplay = true;
+    g_videoFailed = true;
     sw::Log(sw::LogLevel::kError,
             "no display: DISPLAY and WAYLAND_DISPLAY lead to none (SDL_VIDEODRIVER=offscreen draws "
             "without one)");
@@ -120,3 +124,5 @@ bool EnsureSdlVideo() {
   }
   return true;
 }
+
+bool SdlVideoFailed() { return g_videoFailed; }

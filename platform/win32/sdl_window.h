@@ -20,5 +20,7 @@ void ForgetSdlWindow(SDL_Window* window);
 // off (our layer turns SIGTERM, SIGINT and SIGHUP into window messages). Every user of
 // SDL video calls this instead of SDL_Init. False when no video driver could start, and
 // when only a headless driver (offscreen, dummy) could that SDL_VIDEODRIVER does not name:
-// then there is no display, which is said once on standard error.
+// then there is no display. Either failure is said once on standard error and stays.
 bool EnsureSdlVideo();
+// True once EnsureSdlVideo has failed (and said why): nothing can be shown in this run.
+bool SdlVideoFailed();

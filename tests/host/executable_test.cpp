@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
+#include "sceneweaver_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/temp_dir.h"
@@ -45,6 +46,29 @@ int RunSaver(const std::vector<std::string>& args, const std::vector<std::string
   all.insert(all.end(), args.begin(), args.end());
   const pid_t pid = SpawnChild(all, env);
   return pid < 0 ? -2 : WaitForChild(pid, 60);
+}
+
+// Runs the program at exe until it ends; its exit status, and in *ours the lines of
+// standard error that the program wrote itself ("emberleaf: ...").
+int RunCapturing(const fs::path& exe, const std::vector<std::string>& args, const std::vector<std::string>& env,
+                 std::vector<std::string>* ours) {
+  TempDir dir{"sw-err-"};
+  const fs::path errors = dir.path() / "stderr.txt";
+  std::vector<std::string> all{exe.string()};
+  all.insert(all.end(), args.begin(), args.end());
+  const pid_t pid = SpawnChild(all, env, errors.string());
+  const int status = pid < 0 ? -2 : WaitForChild(pid, 120);
+  std::ifstream in(errors);
+  ours->clear();
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("emberleaf: ", 0) == 0) ours->push_back(line);
+  return status;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  return all;
 }
 
 // Every unit's first frame is the splash: a picture centred on black.
@@ -126,6 +150,29 @@ TEST(SaverExecutable, SettingsAndNoActionModesEndAtOnce) {
   EXPECT_EQ(RunSaver({}, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "WAYLAND_DISPLAY", "SCENEWEAVER_DIALOGS"}), 1);
 }
 
+// A preview given no window to be in says why on standard error, as one whose window
+// does not exist does, besides the error it shows.
+TEST(SaverExecutable, PreviewWithoutAWindowNumberSaysWhy) {
+  TempDir out{"sw-host-"};
+  const std::string boxes = "SCENEWEAVER_MESSAGEBOX_LOG=" + (out.path() / "boxes.log").string();
+  struct Case {
+    std::vector<std::string> args;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{"/p"}, "preview: no window number follows /p"},
+      {{"/p", "abc"}, "preview: \"abc\" is not a window number"},
+      {{"-p", "99999999999999"}, "preview: \"99999999999999\" is not a window number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> said;
+    EXPECT_EQ(RunCapturing(Saver(), c.args, {"SDL_VIDEODRIVER=offscreen", boxes}, &said), 1);
+    ASSERT_EQ(said.size(), 1u) << Joined(said);
+    EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
+  }
+}
+
 TEST(SaverExecutable, PreviewWithoutAParentShowsTheErrorAndEnds) {
   TempDir out{"sw-host-"};
   const fs::path log = out.path() / "boxes.log";
@@ -180,6 +227,8 @@ TEST(SaverExecutable, SaverModesWithoutADisplaySaySoAndFail) {
     std::ifstream in(errors);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("no display"), std::string::npos) << mode << ": " << text;
+    // That is the cause, said alone: not also the Direct3D error that follows from it.
+    EXPECT_EQ(text.find("Direct3D"), std::string::npos) << mode << ": " << text;
     EXPECT_FALSE(fs::exists(out.path() / "unit0-00000.png")) << mode;
   }
 }
@@ -291,6 +340,29 @@ TEST(SaverExecutable, PreviewRunsInsideItsParentUntilTheParentIsDestroyed) {
   EXPECT_EQ(p.width, 320u);
   EXPECT_EQ(p.height, 240u);
   ExpectSplash(p);
+}
+
+// The program copied alone, without its resource module: the scene runs without what the
+// module holds, and the run says once which module was not found and where it looked.
+TEST(SaverExecutable, ACopyWithoutItsResourceModuleSaysWhereItLookedAndRuns) {
+  if (fs::exists(fs::path(SW_INSTALLED_DATA_DIR) / "common_res.swmod"))
+    GTEST_SKIP() << "the module is installed in the configured data directory";
+  TempDir out{"sw-host-"};
+  const fs::path bin = out.path() / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(Saver(), bin / "emberleaf");
+  const fs::path modules = out.path() / "modules";
+  std::vector<std::string> said;
+  EXPECT_EQ(RunCapturing(bin / "emberleaf", {"/t"},
+                         {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_MODULES=" + modules.string(),
+                          "SCENEWEAVER_FRAMES=40", "SCENEWEAVER_CLOCK_STEP=0.5", "SCENEWEAVER_AUDIO_SINK=fakesink"},
+                         &said),
+            0);
+  ASSERT_EQ(said.size(), 1u) << Joined(said);
+  const std::string& line = said[0];
+  EXPECT_NE(line.find("common_res.dll"), std::string::npos) << line;
+  for (const fs::path& dir : {modules, bin, out.path() / "share" / "sceneweaver", fs::path(SW_INSTALLED_DATA_DIR)})
+    EXPECT_NE(line.find(dir.string()), std::string::npos) << dir << " in " << line;
 }
 
 }  // namespace

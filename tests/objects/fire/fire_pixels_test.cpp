@@ -49,6 +49,17 @@ class FirePixels : public fxpixels::EffectSlideTest {
     MakeSlide([](int, int) { return kGrey; }, std::move(list));
   }
 
+  // The hot colour 0x00FFFF (red and green) at alpha 0.9 added over the grey on the left
+  // half, the grey alone on the right.
+  void ExpectFullHeatOnTheLeftHalf(const std::vector<DWORD>& px) const {
+    for (UINT y = 4; y < kH; y += 8) {
+      for (UINT x = 4; x < 28; x += 8)
+        EXPECT_TRUE(Near(Rgb(At(px, x, y)), 0xFFFF20, 6)) << x << "," << y << ": " << std::hex << At(px, x, y);
+      for (UINT x = 36; x < kW; x += 8)
+        EXPECT_TRUE(Near(Rgb(At(px, x, y)), Rgb(kGrey), 2)) << x << "," << y << ": " << std::hex << At(px, x, y);
+    }
+  }
+
   int Differing(const std::vector<DWORD>& a, const std::vector<DWORD>& b, UINT x0, UINT x1) const {
     int n = 0;
     for (UINT y = 0; y < kH; ++y)
@@ -62,13 +73,7 @@ TEST_F(FirePixels, FullHeatPaintsTheHotColourOnlyBetweenTheCorners) {
   if (!Opened()) GTEST_SKIP();
   MakeFireSlide(LeftHalfFire(200));  // density 1.0: every point at full heat
   const auto px = Frame(0.5f);
-  // Hot colour 0x00FFFF is red and green; alpha 0.9 added over the grey.
-  for (UINT y = 4; y < kH; y += 8) {
-    for (UINT x = 4; x < 28; x += 8)
-      EXPECT_TRUE(Near(Rgb(At(px, x, y)), 0xFFFF20, 6)) << x << "," << y << ": " << std::hex << At(px, x, y);
-    for (UINT x = 36; x < kW; x += 8)
-      EXPECT_TRUE(Near(Rgb(At(px, x, y)), Rgb(kGrey), 2)) << x << "," << y << ": " << std::hex << At(px, x, y);
-  }
+  ExpectFullHeatOnTheLeftHalf(px);
 }
 
 TEST_F(FirePixels, FlamesMoveOverTimeInsideTheArea) {
@@ -99,12 +104,19 @@ TEST_F(FirePixels, FireReadingThePictureDrawsItBackUnderTheFlames) {
   fx->useSceneTexture.Set(1);   // the slide draws into its scene target for the fire
   MakeFireSlide(std::move(fx));
   const auto px = Frame(0.5f);
-  for (UINT y = 4; y < kH; y += 8) {
-    for (UINT x = 4; x < 28; x += 8)
-      EXPECT_TRUE(Near(Rgb(At(px, x, y)), 0xFFFF20, 6)) << x << "," << y << ": " << std::hex << At(px, x, y);
-    for (UINT x = 36; x < kW; x += 8)
-      EXPECT_TRUE(Near(Rgb(At(px, x, y)), Rgb(kGrey), 2)) << x << "," << y << ": " << std::hex << At(px, x, y);
-  }
+  ExpectFullHeatOnTheLeftHalf(px);
+}
+
+TEST_F(FirePixels, FireFileWithoutTheCopyTechniqueKeepsThePictureUnderTheFlames) {
+  if (!Opened()) GTEST_SKIP();
+  Embed(FileKey{u"common_res.dll", 92},
+        fxpixels::WithoutTechnique(fxpixels::ShippedEffect("fire.fx"), DS_FireFX::kCopyTechnique));
+  auto fx = LeftHalfFire(200);  // density 1.0: every point at full heat
+  fx->useSceneTexture.Set(1);   // nothing could draw the picture back: the slide keeps it
+  MakeFireSlide(std::move(fx));
+  const auto px = Frame(0.5f);
+  ExpectFullHeatOnTheLeftHalf(px);
+  EXPECT_FALSE(slide_->objects[0]->NeedsSceneTexture());
 }
 
 TEST_F(FirePixels, DeviceResetWithTheFireReadingThePictureGivesTheSameFrame) {

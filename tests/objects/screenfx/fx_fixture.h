@@ -26,6 +26,8 @@ struct EffectCall {
 class RecordingEffect : public ComObject<ID3DXEffect> {
  public:
   std::vector<EffectCall> calls;
+  // The techniques it has: those of the shipped screen effects and the fire.
+  std::vector<const char*> techniques{"Main", "MainFX", "CopyBackground"};
 
   // The floats last set for a parameter (empty when never set).
   std::vector<float> Floats(const std::string& name) const {
@@ -54,10 +56,17 @@ class RecordingEffect : public ComObject<ID3DXEffect> {
     return n;
   }
 
-  D3DXHANDLE GetTechniqueByName(LPCSTR) override { return nullptr; }
+  D3DXHANDLE GetTechniqueByName(LPCSTR name) override {
+    for (const char* t : techniques)
+      if (name && std::strcmp(name, t) == 0) return t;
+    return nullptr;
+  }
   D3DXHANDLE GetParameterByName(D3DXHANDLE, LPCSTR) override { return nullptr; }
   D3DXHANDLE GetCurrentTechnique() override { return nullptr; }
-  HRESULT SetTechnique(D3DXHANDLE t) override { return Log({"technique", t, {}, nullptr}); }
+  HRESULT SetTechnique(D3DXHANDLE t) override {
+    const HRESULT logged = Log({"technique", t, {}, nullptr});
+    return GetTechniqueByName(t) ? logged : D3DERR_INVALIDCALL;
+  }
   HRESULT SetFloat(D3DXHANDLE p, FLOAT v) override { return Log({"float", p, {v}, nullptr}); }
   HRESULT SetFloatArray(D3DXHANDLE p, const FLOAT* v, UINT n) override {
     return Log({"floats", p, std::vector<float>(v, v + n), nullptr});

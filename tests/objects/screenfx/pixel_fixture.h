@@ -31,6 +31,15 @@ inline std::string ShippedEffect(const std::string& file) {
   return s.str();
 }
 
+// An effect file with one technique taken out, as a document's own file may be.
+inline std::string WithoutTechnique(std::string text, const std::string& technique) {
+  const std::string end = "endtechnique\n";
+  const std::size_t from = text.find("technique " + technique + "\n");
+  const std::size_t to = text.find(end, from);
+  if (from != std::string::npos && to != std::string::npos) text.erase(from, to + end.size() - from);
+  return text;
+}
+
 // Four vertical bands of 16 pixels: c0, c1, c2, c3 from the left.
 struct Bands {
   std::uint32_t c[4];

@@ -134,6 +134,32 @@ TEST_F(ScreenEffectPixels, MissingOrBrokenEffectLeavesThePicture) {
   }
 }
 
+TEST_F(ScreenEffectPixels, EffectFileWithoutTheSelectedTechniqueLeavesThePicture) {
+  // A document's own effect file may lack the technique the object's flag selects: the
+  // object neither takes the picture drawn so far nor draws with another technique.
+  struct Case {
+    const char* missing;
+    int useSceneTexture;
+  };
+  const Case cases[] = {{"MainFX", 1}, {"Main", 0}};
+  std::int64_t stamp = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    const FileKey key{u"own.fx", ++stamp};
+    Embed(key, WithoutTechnique(ShippedEffect("background_copy.fx"), c.missing));
+    auto fx = std::make_unique<DS_BackgroundCopy>();
+    fx->rectangle.extraA.SetRaw(16);
+    fx->effectFile.SetKeyRaw(key);
+    fx->useSceneTexture.Set(c.useSceneTexture);
+    MaskLowerHalf(*fx);
+    MakeSlide(kBands, List(std::move(fx)));
+    const auto px = Frame(0.0f);
+    EXPECT_EQ(BandRow(px, 6, kW), kPlain) << "where the mask hides the effect";
+    EXPECT_EQ(BandRow(px, 42, kW), kPlain) << "where the mask shows the effect";
+    EXPECT_FALSE(slide_->objects[0]->NeedsSceneTexture());
+  }
+}
+
 TEST_F(ScreenEffectPixels, WritingKeepsTheMaskAsAnAlphaCopyUnderItsKey) {
   DS_LightFX fx;
   fx.mask = ComPtr<IDirect3DTexture9>(MakeTexture(8, 8, [](UINT x, UINT) { return x < 4 ? 0x00000000u : 0xFF000000u; }));
