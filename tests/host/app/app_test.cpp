@@ -159,12 +159,7 @@ std::vector<std::uint8_t> SceneOfSteadySound() {
   DS_DocResManager* previous = CurrentResourceManager;
   CurrentResourceManager = &manager;
   DS_SlideShow_Light show;
-  const sfx_test::Bytes wav = sfx_test::ConstantWav(16384, 4800);
-  DocResource sound(u"steady.wav");
-  sound.SetData(wav.size(), wav.data());
-  auto description = std::make_unique<DS_WAV_Constructor>();
-  description->file = DS_FileLink3(sound);
-  manager.maps().allRecords[description->file.GetKey()].push_back(sound);
+  auto description = sfx_test::EmbeddedSound(manager, u"steady.wav", sfx_test::ConstantWav(16384, 4800));
   auto* slide = new DS_SlideContainer;
   slide->fadeIn.SetRaw(1);
   slide->hold.SetRaw(100);

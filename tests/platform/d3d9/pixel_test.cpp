@@ -204,17 +204,33 @@ struct NVertex {
   float x, y, z, nx, ny, nz;
 };
 
-TEST_F(PixelTest, DirectionalLightWithSpecularOnAKnownNormal) {
-  // A tiny quad far ahead, magnified by the projection: the eye vector is (0,0,-1)
-  // at every vertex, so the half vector equals the normal.
+// A tiny quad 10 units ahead, magnified by the projection to cover the target's middle.
+std::vector<NVertex> TinyQuadAheadFacing(IDirect3DDevice9* dev, float nx, float ny, float nz) {
   D3DMATRIX proj{};
   proj._11 = proj._22 = 100.0f;
   proj._33 = 0.05f;
   proj._44 = 1.0f;
-  dev_->SetTransform(D3DTS_PROJECTION, &proj);
+  dev->SetTransform(D3DTS_PROJECTION, &proj);
   const float e = 0.011f;
-  std::vector<NVertex> v = {{-e, -e, 10, 0, 0, -1}, {-e, e, 10, 0, 0, -1},
-                            {e, -e, 10, 0, 0, -1}, {e, e, 10, 0, 0, -1}};
+  return {{-e, -e, 10, nx, ny, nz}, {-e, e, 10, nx, ny, nz}, {e, -e, 10, nx, ny, nz}, {e, e, 10, nx, ny, nz}};
+}
+
+// The following draws are lit by light 0 alone on the material, and show the lit colour.
+void LightWith(IDirect3DDevice9* dev, const D3DLIGHT9& light, const D3DMATERIAL9& m) {
+  dev->SetLight(0, &light);
+  dev->LightEnable(0, TRUE);
+  dev->SetMaterial(&m);
+  dev->SetRenderState(D3DRS_LIGHTING, TRUE);
+  dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+}
+
+TEST_F(PixelTest, DirectionalLightWithSpecularOnAKnownNormal) {
+  // A tiny quad far ahead: the eye vector is (0,0,-1) at every vertex, so the half
+  // vector equals the normal.
+  const std::vector<NVertex> v = TinyQuadAheadFacing(dev_, 0, 0, -1);
   D3DLIGHT9 light{};
   light.Type = D3DLIGHT_DIRECTIONAL;
   light.Diffuse = {1, 1, 1, 1};
@@ -224,14 +240,7 @@ TEST_F(PixelTest, DirectionalLightWithSpecularOnAKnownNormal) {
   m.Diffuse = {0.5f, 0.25f, 0.0f, 1.0f};
   m.Specular = {0.2f, 0.2f, 0.2f, 0.0f};
   m.Power = 40.0f;
-  dev_->SetLight(0, &light);
-  dev_->LightEnable(0, TRUE);
-  dev_->SetMaterial(&m);
-  dev_->SetRenderState(D3DRS_LIGHTING, TRUE);
-  dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-  dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  LightWith(dev_, light, m);
   const DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL;
   ASSERT_EQ(DrawVertices(kFvf, v, D3DPT_TRIANGLESTRIP, 2), D3D_OK);
   EXPECT_THAT(Read()[(kH / 2) * kW + kW / 2], ColorNear(Argb(0xFF, 128, 64, 0), 2));
@@ -250,28 +259,15 @@ TEST_F(PixelTest, NormalsFollowTheInverseTransposeOfAScaledWorld) {
   // that stretches x tilts the surface towards the eye, so its normal turns away from the
   // light: N.L = (0.5 + 1) / 2 = 0.75. One that squeezes x tilts it the other way and,
   // normals not being normalised, lengthens it: N.L = (2 + 1) / 2 = 1.5.
-  D3DMATRIX proj{};
-  proj._11 = proj._22 = 100.0f;
-  proj._33 = 0.05f;
-  proj._44 = 1.0f;
-  dev_->SetTransform(D3DTS_PROJECTION, &proj);
-  const float e = 0.011f, r = std::sqrt(0.5f);
-  std::vector<NVertex> v = {{-e, -e, 10, r, 0, -r}, {-e, e, 10, r, 0, -r},
-                            {e, -e, 10, r, 0, -r}, {e, e, 10, r, 0, -r}};
+  const float r = std::sqrt(0.5f);
+  const std::vector<NVertex> v = TinyQuadAheadFacing(dev_, r, 0, -r);
   D3DLIGHT9 light{};
   light.Type = D3DLIGHT_DIRECTIONAL;
   light.Diffuse = {1, 1, 1, 1};
   light.Direction = {-1, 0, 1};
   D3DMATERIAL9 m{};
   m.Diffuse = {0.5f, 0.25f, 0.0f, 1.0f};
-  dev_->SetLight(0, &light);
-  dev_->LightEnable(0, TRUE);
-  dev_->SetMaterial(&m);
-  dev_->SetRenderState(D3DRS_LIGHTING, TRUE);
-  dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  dev_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  dev_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-  dev_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  LightWith(dev_, light, m);
   const struct {
     float scaleX;
     DWORD expected;

@@ -36,12 +36,7 @@ class SoundScene : public scene_test::SceneDriver<32, 24> {
       const Bytes picture = SolidTga(8, 6, colour);
       DocResource image(u"p" + n + u".tga");
       image.SetData(picture.size(), picture.data());
-      const Bytes wav = sfx_test::ConstantWav(level, 4800);
-      DocResource sound(u"s" + n + u".wav");
-      sound.SetData(wav.size(), wav.data());
-      auto description = std::make_unique<DS_WAV_Constructor>();
-      description->file = DS_FileLink3(sound);
-      manager.maps().allRecords[description->file.GetKey()].push_back(sound);
+      auto description = sfx_test::EmbeddedSound(manager, u"s" + n + u".wav", sfx_test::ConstantWav(level, 4800));
 
       auto* slide = new DS_SlideContainer;
       slide->fadeIn.SetRaw(1);

@@ -31,6 +31,18 @@ inline Bytes ConstantWav(std::int16_t value, std::uint32_t frames, std::uint32_t
                                   riff_test::Chunk("data", samples)});
 }
 
+// A description of a sound effect that plays bytes embedded in the manager under name,
+// as a document would hold them.
+inline std::unique_ptr<DS_WAV_Constructor> EmbeddedSound(DS_DocResManager& manager, const std::u16string& name,
+                                                         const Bytes& bytes) {
+  DocResource record(name);
+  record.SetData(bytes.size(), bytes.data());
+  auto description = std::make_unique<DS_WAV_Constructor>();
+  description->file = DS_FileLink3(record);
+  manager.maps().allRecords[description->file.GetKey()].push_back(record);
+  return description;
+}
+
 inline DWORD Status(IDirectSoundBuffer* b) {
   DWORD s = 0;
   b->GetStatus(&s);
