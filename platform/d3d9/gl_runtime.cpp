@@ -111,10 +111,7 @@ GlRuntime::KeepingPresent GlRuntime::HowPresentKeeps(SDL_Window* window) {
     current_ = window;
   }
   const KeepingPresent how = HowWindowKeeps();
-  if (how != KeepingPresent::kNone && !probedKeepsWhenLeft_) {
-    probedKeepsWhenLeft_ = true;
-    keepsWhenLeft_ = ProbeKeepsWhenLeft(window);
-  }
+  if (how != KeepingPresent::kNone && !keepsWhenLeft_) keepsWhenLeft_ = ProbeKeepsWhenLeft(window);
   return how;
 }
 
@@ -171,7 +168,8 @@ void GlRuntime::PresentKeeping(SDL_Window* window, KeepingPresent how) {
 }
 
 void GlRuntime::HoldPicture(SDL_Window* window, std::function<void()> moveOut) {
-  if (keepsWhenLeft_) return;
+  // No picture is drawn in a window before the question is answered.
+  if (keepsWhenLeft_.value_or(true)) return;
   holder_ = window;
   moveOut_ = std::move(moveOut);
 }
@@ -187,8 +185,7 @@ int GlRuntime::Bind(SDL_Window* window, void* context) {
       SDL_GL_GetCurrentWindow() == holder_ && SDL_GL_GetCurrentContext() == context_) {
     // The hold ends first, so that the move's own work here does not come back to it.
     std::function<void()> moveOut = std::move(moveOut_);
-    holder_ = nullptr;
-    moveOut_ = nullptr;
+    LetGoOfPicture(holder_);
     moveOut();
   }
   return SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct SDL_Window;
@@ -50,13 +51,8 @@ class GlRuntime {
   // Presents the window, current with our context, the given way (not kNone).
   void PresentKeeping(SDL_Window* window, KeepingPresent how);
 
-  // Whether a window's back buffer still holds its picture after our context was made
-  // current on another drawable and back. Mesa's software rasteriser under GLX lets it go
-  // (the buffer comes back new); pixel buffers keep theirs. Asked once, on the first
-  // window that can keep its picture when presented.
-  bool WindowsKeepPictureWhenLeft() const { return keepsWhenLeft_; }
   // A device draws its picture in window: where windows do not keep their pictures when
-  // left, moveOut is called, with our context still current on window, before the context
+  // left (keepsWhenLeft_), moveOut is called, with our context still current on window, before the context
   // goes anywhere else (another window, the hidden one, another context), and the hold ends.
   void HoldPicture(SDL_Window* window, std::function<void()> moveOut);
   // Ends window's hold, if it has one, without calling it.
@@ -92,8 +88,11 @@ class GlRuntime {
   // Drawn when the last swap that does not wait for the picture was made (a GLsync).
   void* lastSwapDrawn_ = nullptr;
   bool readsTextureRows_ = false;
-  bool probedKeepsWhenLeft_ = false;
-  bool keepsWhenLeft_ = true;
+  // Whether a window's back buffer still holds its picture after our context was made
+  // current on another drawable and back. Mesa's software rasteriser under GLX lets it go
+  // (the buffer comes back new); pixel buffers keep theirs. Asked once, on the first
+  // window that can keep its picture when presented; unknown until then.
+  std::optional<bool> keepsWhenLeft_;
   // The window whose device's picture is in its back buffer, where leaving loses it.
   SDL_Window* holder_ = nullptr;
   std::function<void()> moveOut_;
