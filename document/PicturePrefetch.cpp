@@ -1,20 +1,18 @@
 #include "document/PicturePrefetch.h"
 
 #include <algorithm>
-#include <new>
 #include <system_error>
 
 #include "render/ResourceTextures.h"
 
 namespace {
 
-// Prepares a picture on a worker or on the taking thread alike: whatever preparing it
-// throws fails that picture alone, as damaged data does, and never leaves a worker.
+// Prepares a picture on a worker or on the taking thread alike. Preparing reports its own
+// failures, running out of memory included; anything else it might throw fails that
+// picture alone, as damaged data does, and never leaves a worker.
 HRESULT Prepare(const PicturePrefetch::Picture& picture, sw::d3dx::PreparedPicture* prepared) {
   try {
     return PrepareTextureFromMemory(picture.size, picture.data, prepared);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
   } catch (...) {
     return E_FAIL;
   }

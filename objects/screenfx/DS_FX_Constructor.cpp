@@ -52,13 +52,13 @@ void DS_FX_Constructor::Bind(const ComPtr<IDirect3DTexture9>& maskRef) {
 void DS_FX_Constructor::Update(float t) { speed.Advance(t); }
 
 bool DS_FX_Constructor::DrawsWholePicture() const {
-  return effect && effect.Get()->GetTechniqueByName(SelectedTechnique(static_cast<bool>(mask))) != nullptr;
+  return effect && effect.Get()->GetTechniqueByName(SelectedTechnique()) != nullptr;
 }
 
-const char* DS_FX_Constructor::SelectedTechnique(bool masked) const {
+const char* DS_FX_Constructor::SelectedTechnique() const {
   // An effect may offer the pixels of both techniques for the case without a mask, where
   // the mask would let everything through, more cheaply.
-  if (!masked && effect && effect.Get()->GetTechniqueByName("Unmasked")) return "Unmasked";
+  if (!mask && effect && effect.Get()->GetTechniqueByName("Unmasked")) return "Unmasked";
   return useSceneTexture.Get() != 0 ? "MainFX" : "Main";
 }
 
@@ -67,7 +67,7 @@ void DS_FX_Constructor::ApplyCommon(DS_2D_Light& renderer) {
   if (!e) return;
   const float a = PictureRatio(renderer);
   const float s = scale.scaled();
-  const char* technique = SelectedTechnique(static_cast<bool>(GetMask()));
+  const char* technique = SelectedTechnique();
   if (FAILED(e->SetTechnique(technique))) return;
   const float scaleValue[2] = {a / s, 1.0f / s};
   e->SetFloatArray("Scale", scaleValue, 2);

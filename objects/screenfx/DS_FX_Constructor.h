@@ -112,7 +112,7 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
  private:
   // The technique ApplyCommon draws with: "MainFX" when useSceneTexture is set, else
   // "Main"; "Unmasked" instead when there is no mask and the effect offers it.
-  const char* SelectedTechnique(bool masked) const;
+  const char* SelectedTechnique() const;
   // The rows where the mask shows (VisibleRowSpan), found once for the mask they are of.
   const TextureRowSpan* MaskRows();
   ComPtr<IDirect3DTexture9> maskRowsOf_;

@@ -78,6 +78,9 @@ static void PinGlDriverModules() {
 
 namespace {
 
+// Set once video could not start (no driver, or no display): said once, and it stays.
+bool g_videoFailed = false;
+
 // Drivers that draw where nobody can see it. SDL falls back to one when no display can be
 // reached; they are used only when SDL_VIDEODRIVER names them.
 bool IsHeadlessDriver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
@@ -94,10 +97,6 @@ bool DriverAskedFor(std::string_view driver) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-bool g_videoFailed = false;
 }  // namespace
 
 bool EnsureSdlVideo() {
