@@ -45,7 +45,7 @@ bool FlameEffect::LoadResources() {
   effect.Reset();
   bumpTexture = FirstImageTexture(bumpImage);
   if (CurrentResourceManager) effect = CurrentResourceManager->GetEffect(effectFile);
-  return static_cast<bool>(effect);
+  return effect && effect.Get()->GetTechniqueByName(kTechnique) != nullptr;
 }
 
 void FlameEffect::SetSize(float width, float height) {
@@ -69,10 +69,9 @@ void FlameEffect::Animate(float t) {
 void FlameEffect::Draw(IDirect3DTexture9* sceneTexture) {
   ID3DXEffect* e = effect.Get();
   IDirect3DDevice9* d = CurrentDevice;
-  if (!e || !d) return;
+  if (!e || !d || FAILED(e->SetTechnique(kTechnique))) return;
   e->SetTexture("SceneTex", sceneTexture);
   e->SetTexture("Bumpmap", bumpTexture.Get());
-  e->SetTechnique("BumpmapDistortLow2");
   UINT passes = 0;
   e->Begin(&passes, 0);
   for (UINT i = 0; i < passes; ++i) {

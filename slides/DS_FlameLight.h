@@ -30,20 +30,23 @@ class FlameEffect : public DS_SimpleMesh<DX_V::PT> {
  public:
   static constexpr float kDefaultWidth = 800.0f;
   static constexpr float kDefaultHeight = 600.0f;
+  static constexpr const char* kTechnique = "BumpmapDistortLow2";
 
   FlameEffect();
   FlameEffect(const FlameEffect&) = delete;
   FlameEffect& operator=(const FlameEffect&) = delete;
 
   // An 800 x 600 quad, the bump picture's first texture and the effect from the current
-  // resource manager; false when there is no effect.
+  // resource manager; false when there is no effect, or none with the distortion's
+  // technique (the light then leaves the picture as it is).
   bool LoadResources();
   // The quad becomes width x height picture pixels; aspect = height / width (1 for a
   // picture without width).
   void SetSize(float width, float height);
   // Scrolls the bump map to time t and sets the effect's strength, offset and bump scale.
   void Animate(float t);
-  // Draws the quad with sceneTexture through the distortion; nothing without an effect.
+  // Draws the quad with sceneTexture through the distortion; nothing without an effect or
+  // without its technique.
   void Draw(IDirect3DTexture9* sceneTexture);
 
   DS_ImageFileLink bumpImage;

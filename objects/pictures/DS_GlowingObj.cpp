@@ -37,33 +37,46 @@ void DS_GlowingObj::Render(DS_2D_Light& light) {
   // did not ask for it (NeedsSceneTexture): it draws nothing and the picture stays.
   if (!d || !e || !HasGlowMap()) return;
 
-  IDirect3DTexture9* map = glowTarget.GetCurrent();
-  const std::array<float, 4> blend = glowOwner->BlendColorValue();
-  e->SetTexture("Texture1", glowOwner->glowTexture.Get());
-  e->SetTechnique("Blend_Max");
-  glowTarget.SaveTarget(map);
-  light.PushViewSize(glowTarget, 3);
-  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
-  light.RenderIndexedMeshFx(*this, e);
-  glowTarget.RestoreTarget();
-  light.PopViewSize();
+  // An effect file lacking a technique leaves out the passes that need it rather than
+  // drawing them with whichever technique was set last; without the glow the object did
+  // not ask for the picture either, and it stays as the light drew it.
+  if (DrawsGlow()) {
+    IDirect3DTexture9* map = glowTarget.GetCurrent();
+    const std::array<float, 4> blend = glowOwner->BlendColorValue();
+    e->SetTexture("Texture1", glowOwner->glowTexture.Get());
+    e->SetTechnique(kGatherTechnique);
+    glowTarget.SaveTarget(map);
+    light.PushViewSize(glowTarget, 3);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+    light.RenderIndexedMeshFx(*this, e);
+    glowTarget.RestoreTarget();
+    light.PopViewSize();
 
-  e->SetTechnique(glowOwner->blendMode.Get() == 1 ? "Blend_Screen" : "Blend_Normal");
-  e->SetFloatArray("BlendColor", blend.data(), 4);
-  e->SetTexture("Texture1", *light.GetSceneTexture());
-  e->SetTexture("Texture2", map);
-  light.RenderVertexMeshFx(*light.GetImageQuad(), e);
-  // The effect is shared and would keep the map alive past a device reset.
-  e->SetTexture("Texture2", nullptr);
+    e->SetTechnique(CompositeTechnique());
+    e->SetFloatArray("BlendColor", blend.data(), 4);
+    e->SetTexture("Texture1", *light.GetSceneTexture());
+    e->SetTexture("Texture2", map);
+    light.RenderVertexMeshFx(*light.GetImageQuad(), e);
+    // The effect is shared and would keep the map alive past a device reset.
+    e->SetTexture("Texture2", nullptr);
+  }
 
-  e->SetTechnique("Common");
+  if (FAILED(e->SetTechnique(kSpriteTechnique))) return;
   e->SetTexture("Texture1", glowOwner->spriteTexture.Get());
   light.RenderIndexedMeshFx(*this, e);
 }
 
-bool DS_GlowingObj::NeedsSceneTexture() {
+bool DS_GlowingObj::NeedsSceneTexture() { return HasGlowMap() && DrawsGlow(); }
+
+const char* DS_GlowingObj::CompositeTechnique() const {
   const DS_GlowEffectCtrl* glowOwner = GlowOwner();
-  return glowOwner && glowOwner->effect && HasGlowMap();
+  return glowOwner && glowOwner->blendMode.Get() == 1 ? "Blend_Screen" : "Blend_Normal";
+}
+
+bool DS_GlowingObj::DrawsGlow() const {
+  const DS_GlowEffectCtrl* glowOwner = GlowOwner();
+  ID3DXEffect* e = glowOwner ? glowOwner->effect.Get() : nullptr;
+  return e && e->GetTechniqueByName(kGatherTechnique) && e->GetTechniqueByName(CompositeTechnique());
 }
 
 bool DS_GlowingObj::HasGlowMap() {

@@ -26,9 +26,9 @@ class DS_GlowingObj : public DS_ABObj, public ParticleGeomArray {
   void Activate() override {}
   void SetActive(bool) override {}
   void Trigger(int) override {}
-  // The composite draws the picture drawn so far; an object without an effect or without
-  // a glow map draws nothing, so the light keeps drawing the picture straight to its
-  // target.
+  // The composite draws the picture drawn so far; an object without an effect, without a
+  // glow map or whose effect lacks the techniques of the glow draws no composite, so the
+  // light keeps drawing the picture straight to its target.
   bool NeedsSceneTexture() override;
   bool HitTest(float, float) override { return false; }
   // Lets go of the glow map; the next Render after a device reset makes it again.
@@ -40,6 +40,16 @@ class DS_GlowingObj : public DS_ABObj, public ParticleGeomArray {
   // Whether the glow map is there, making it first when it is not (after a device reset,
   // or when the device could not make it before).
   bool HasGlowMap();
+  // Whether the effect has both techniques of the glow: the gathering into the map and
+  // the composite that the blend mode selects.
+  bool DrawsGlow() const;
+
+  static constexpr const char* kGatherTechnique = "Blend_Max";
+  static constexpr const char* kSpriteTechnique = "Common";
 
   RenderTargetPair glowTarget;
+
+ private:
+  // "Blend_Screen" for blend mode 1, otherwise "Blend_Normal".
+  const char* CompositeTechnique() const;
 };

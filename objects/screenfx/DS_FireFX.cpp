@@ -84,8 +84,8 @@ void DS_FireFX::Apply(DS_2D_Light& renderer) {
   // before the flames are added over it.
   if (useSceneTexture.Get() != 0 && SUCCEEDED(e->SetTechnique(kCopyTechnique)))
     renderer.RenderVertexMeshFx(*renderer.GetImageQuad(), e);
-  e->SetTechnique("Main");
-  renderer.RenderMeshFx(grid, e);
+  // Without its flames technique the grid would be drawn with the copy left set above.
+  if (SUCCEEDED(e->SetTechnique("Main"))) renderer.RenderMeshFx(grid, e);
   // The effect keeps a reference to what it was given; a scene render target held past
   // the frame would outlive the next device reset.
   e->SetTexture("Background", nullptr);

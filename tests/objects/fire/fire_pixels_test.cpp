@@ -1,5 +1,6 @@
 // The fire on real pixels: drawn as a slide's object with the shipped fire effect, it
-// lights only the area between its corners, and its noise scrolls over time.
+// lights only the area between its corners, and its noise scrolls over time; an effect
+// file without one of its techniques leaves the picture as it is.
 #include <gtest/gtest.h>
 
 #include "objects/screenfx/DS_FireFX.h"
@@ -117,6 +118,21 @@ TEST_F(FirePixels, FireFileWithoutTheCopyTechniqueKeepsThePictureUnderTheFlames)
   const auto px = Frame(0.5f);
   ExpectFullHeatOnTheLeftHalf(px);
   EXPECT_FALSE(slide_->objects[0]->NeedsSceneTexture());
+}
+
+TEST_F(FirePixels, FireFileWithoutTheFlamesTechniqueDrawsNoFlamesAndKeepsThePicture) {
+  if (!Opened()) GTEST_SKIP();
+  Embed(FileKey{u"common_res.dll", 92}, fxpixels::WithoutTechnique(fxpixels::ShippedEffect("fire.fx"), "Main"));
+  for (int useSceneTexture : {0, 1}) {
+    SCOPED_TRACE(useSceneTexture);
+    auto fx = LeftHalfFire(200);  // density 1.0: every point at full heat
+    fx->useSceneTexture.Set(useSceneTexture);
+    std::vector<std::unique_ptr<DS_ABObj_Constructor>> list;
+    list.push_back(std::move(fx));
+    MakeSlide(fxpixels::kBands, std::move(list));
+    const auto px = Frame(0.5f);
+    for (UINT y = 4; y < kH; y += 8) EXPECT_EQ(fxpixels::BandRow(px, y, kW), fxpixels::kPlain) << "row " << y;
+  }
 }
 
 TEST_F(FirePixels, DeviceResetWithTheFireReadingThePictureGivesTheSameFrame) {

@@ -104,6 +104,47 @@ TEST_F(GlowPixels, WithoutAnEffectThePictureStays) {
   EXPECT_TRUE(Near(Rgb(At(px, 32, 24)), Rgb(kBackground), 2)) << std::hex << At(px, 32, 24);
 }
 
+// A document's own copy of the effect may lack a technique the glow needs. The pass that
+// needs it is left out: nothing is drawn with the technique another pass left behind, and
+// without the composite the object does not take the picture it could not draw back.
+TEST_F(GlowPixels, EffectFileWithoutATechniqueLeavesOutThatPassOnly) {
+  struct Case {
+    const char* missing;
+    int blendMode;
+    DWORD band;  // in the bolt
+    bool takesPicture;
+  };
+  const Case cases[] = {
+      // No glow: only the opaque white sprites, tinted by the particle colour.
+      {"Blend_Normal", 0, 0xCCFFFF, false},
+      {"Blend_Screen", 1, 0xCCFFFF, false},
+      {"Blend_Max", 1, 0xCCFFFF, false},
+      // No sprites: the screen composite of the glow alone.
+      {"Common", 1, 0x20A6FF, true},
+  };
+  std::int64_t stamp = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    const FileKey key{u"own_glow.fx", ++stamp};
+    Embed(key, fxpixels::WithoutTechnique(fxpixels::ShippedEffect("discharge_glow.fx"), c.missing));
+    auto d = Bolt(0xFFFFFFFF);
+    d->effectFile.SetKeyRaw(key);
+    d->blendMode.SetRaw(c.blendMode);
+    d->strength.Set(100);
+    Show(std::move(d));
+    EXPECT_EQ(Object().NeedsSceneTexture(), c.takesPicture);
+    // A few frames: a pass drawn with a left-over technique feeds on what it drew before.
+    std::vector<DWORD> px;
+    for (float t : {0.05f, 0.1f, 0.15f}) px = Frame(t);
+    for (UINT x : {16u, 32u, 48u})
+      EXPECT_TRUE(Near(Rgb(At(px, x, 24)), c.band, 4)) << x << ": " << std::hex << At(px, x, 24);
+    for (auto [x, y] : {std::pair{32u, 8u}, std::pair{32u, 40u}, std::pair{3u, 24u}, std::pair{61u, 24u},
+                        std::pair{3u, 3u}, std::pair{60u, 44u}})
+      EXPECT_TRUE(Near(Rgb(At(px, x, y)), Rgb(kBackground), 2))
+          << "outside the bolt at " << x << "," << y << ": " << std::hex << At(px, x, y);
+  }
+}
+
 TEST_F(GlowPixels, WithoutAGlowMapNothingIsDrawnAndThePictureStays) {
   Show(Bolt(0xFFFFFFFF));
   // The device can make no more render targets: the map is lost and cannot be made again.

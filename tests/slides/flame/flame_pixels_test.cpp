@@ -1,6 +1,6 @@
 // The flame light on real pixels through a slide: the finished picture through the
 // shipped distortion effect, still with a flat bump map and shimmering with a noisy one,
-// plain with the distortion off or its effect missing, and the same after a device reset.
+// plain with the distortion off or its effect or technique missing, and the same after a device reset.
 #include <gtest/gtest.h>
 
 #include "objects/screenfx/DS_BackgroundCopy.h"
@@ -97,15 +97,28 @@ TEST_F(FlamePixels, ObjectsThatNeedThePictureDrawBeforeTheShimmer) {
   EXPECT_TRUE(Near(Rgb(At(px, 48, 12)), 0xFFFFFF, 4)) << std::hex << At(px, 48, 12);
 }
 
-TEST_F(FlamePixels, SwitchedOffOrWithoutAnEffectThePictureIsPlain) {
+TEST_F(FlamePixels, SwitchedOffOrWithoutItsEffectOrTechniqueThePictureIsPlain) {
   if (!Opened()) GTEST_SKIP();
-  for (bool missingEffect : {false, true}) {
-    SCOPED_TRACE(missingEffect);
+  enum Why { kSwitchedOff, kNoEffect, kNoTechnique };
+  for (Why why : {kSwitchedOff, kNoEffect, kNoTechnique}) {
+    SCOPED_TRACE(why);
     DS_FlameLight* light = MakeLight(true, 5000);  // would tear the picture apart
-    if (missingEffect)
+    if (why == kNoEffect) {
       light->flameEffect.effectFile.SetKeyRaw(FileKey{u"nowhere.dll", 4242});
-    else
+    } else if (why == kNoTechnique) {
+      // A document's own copy whose distortion goes by another name: the same shader, but
+      // not the technique the light draws with.
+      std::string text = fxpixels::ShippedEffect("flame.fx");
+      const std::string name = "technique BumpmapDistortLow2\n";
+      const std::size_t at = text.find(name);
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, name.size(), "technique BumpmapDistortHigh\n");
+      const FileKey key{u"own_flame.fx", 1};
+      Embed(key, text);
+      light->flameEffect.effectFile.SetKeyRaw(key);
+    } else {
       light->distortionOn.Set(0);
+    }
     MakeSlide(Quadrants, {}, light);
     EXPECT_FALSE(Light().DistortionOn());
     EXPECT_FALSE(Light().NeedsSceneTexture());
