@@ -1,6 +1,7 @@
 #include "document/PicturePrefetch.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 #include "render/ResourceTextures.h"
@@ -28,10 +29,14 @@ PicturePrefetch::PicturePrefetch(std::vector<Picture> pictures, std::size_t ahea
     index_.emplace(pictures[i].data, i);
   }
   const std::size_t workers = std::min(ahead_, slots_.size());
+  // A thread that cannot start, or memory running out while one starts, means fewer
+  // workers (or none: every picture is then prepared when it is taken). Those already
+  // started stay, and the destructor joins them.
   try {
+    workers_.reserve(workers);
     for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {
-    // Fewer workers (or none: every picture is then prepared when it is taken).
+  } catch (const std::bad_alloc&) {
   }
 }
 

@@ -1,12 +1,15 @@
 // Pictures prepared ahead on worker threads give the very textures (and failures) that
 // making them in place gives, whatever order they are taken in and however few workers
-// run; pictures never taken are dropped without waiting for them.
+// run (also when memory runs out while they start); pictures never taken are dropped
+// without waiting for them.
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "document/PicturePrefetch.h"
 #include "render/ResourceTextures.h"
 #include "resman_fixture.h"
+#include "tests/support/failing_allocations.h"
 #include "tests/support/failing_band_allocations.h"
 
 namespace {
@@ -124,6 +127,30 @@ TEST_F(Prefetch, AnAllocationFailingOnAWorkerFailsThatPictureOnly) {
     }
   }
   EXPECT_TRUE(failing.Failed());
+}
+
+// Memory running out while the prefetch is made: before its workers start the caller
+// learns of it; while they start there are fewer workers or none, those already started
+// are joined, and every picture is still given as it is made in place.
+TEST_F(Prefetch, AnAllocationFailingWhileTheWorkersStartLeavesFewerWorkers) {
+  pictures_.resize(3);
+  const std::vector<PicturePrefetch::Picture> list = List();
+  bool reachedTheEnd = false;
+  for (unsigned nth = 1; nth < 100 && !reachedTheEnd; ++nth) {
+    SCOPED_TRACE(nth);
+    std::optional<PicturePrefetch> prefetch;
+    {
+      sw_test::FailingAllocations failing(nth);
+      try {
+        prefetch.emplace(list, 3);
+      } catch (const std::bad_alloc&) {
+      }
+      reachedTheEnd = !failing.Failed();
+    }
+    if (!prefetch) continue;
+    for (std::size_t i = 0; i < pictures_.size(); ++i) TakeAndCompare(*prefetch, i);
+  }
+  EXPECT_TRUE(reachedTheEnd) << "every allocation of the prefetch was failed once";
 }
 
 TEST_F(Prefetch, PicturesNeverTakenAreDropped) {
