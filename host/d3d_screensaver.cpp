@@ -90,7 +90,9 @@ int CD3DScreensaver::Run() {
   switch (mode) {
     case SM_SETTINGS:
       if (errorMode) {
-        ShowError(errorCode);
+        // Without video at all that has been said; the error it led to would only name
+        // the wrong cause.
+        if (!SdlVideoFailed()) ShowError(errorCode);
         failed = true;
       } else {
         ShowSettingsDialog();

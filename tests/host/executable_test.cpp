@@ -211,14 +211,17 @@ TEST(SaverExecutable, RunsThatEndOnAnErrorExitWithAFailingStatus) {
   }
 }
 
-// With no display the saver modes do not draw frames nobody sees: they say so and fail.
-// Only an explicitly named headless driver draws without a display.
-TEST(SaverExecutable, SaverModesWithoutADisplaySaySoAndFail) {
-  for (const char* mode : {"/s", "/t"}) {
+// With no display the saver modes do not draw frames nobody sees, and the settings mode
+// (also the bare command) shows no dialog: they say so and fail. Only an explicitly named
+// headless driver draws without a display.
+TEST(SaverExecutable, ModesWithoutADisplaySaySoAndFail) {
+  for (const char* mode : {"/s", "/t", "/c", ""}) {
     TempDir out{"sw-host-"};
     const fs::path errors = out.path() / "stderr.txt";
+    std::vector<std::string> args{Saver().string()};
+    if (*mode) args.push_back(mode);
     // The frame limit only ends a run that wrongly draws.
-    const pid_t pid = SpawnChild({Saver().string(), mode},
+    const pid_t pid = SpawnChild(args,
                             {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SCENEWEAVER_FRAMES=30",
                              "SCENEWEAVER_CAPTURE=" + out.path().string()},
                             errors.string());
