@@ -40,12 +40,13 @@ using sw_test::ChildGuard;
 
 using sw_test::SpawnChild;
 using sw_test::WaitForChild;
+using sw_test::WaitForChildTo;
 
 int RunSaver(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   std::vector<std::string> all{Saver().string()};
   all.insert(all.end(), args.begin(), args.end());
   const pid_t pid = SpawnChild(all, env);
-  return pid < 0 ? -2 : WaitForChild(pid, 60);
+  return pid < 0 ? -2 : WaitForChild(pid);
 }
 
 // Runs the program at exe until it ends; its exit status, and in *ours the lines of
@@ -57,7 +58,7 @@ int RunCapturing(const fs::path& exe, const std::vector<std::string>& args, cons
   std::vector<std::string> all{exe.string()};
   all.insert(all.end(), args.begin(), args.end());
   const pid_t pid = SpawnChild(all, env, errors.string());
-  const int status = pid < 0 ? -2 : WaitForChild(pid, 120);
+  const int status = pid < 0 ? -2 : WaitForChild(pid);
   std::ifstream in(errors);
   ours->clear();
   for (std::string line; std::getline(in, line);)
@@ -120,7 +121,7 @@ TEST(SaverExecutable, ADisplayTooSmallForAnyModeSaysWhyNothingIsShown) {
                           {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_DISPLAYS=639x480+0+0",
                            "SCENEWEAVER_CAPTURE=" + out.path().string(), "SCENEWEAVER_FRAMES=3"});
   ASSERT_GT(pid, 0);
-  EXPECT_NE(WaitForChild(pid, 60), -1) << "the run did not end";
+  EXPECT_NE(WaitForChild(pid), -1) << "the run did not end";
   std::ifstream in(errors);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Could not find any compatible Direct3D devices."), std::string::npos) << text;
@@ -135,11 +136,9 @@ TEST(SaverExecutable, TerminationSignalEndsARunningSaverCleanly) {
     ASSERT_GT(pid, 0);
     ChildGuard child(pid);
     const fs::path second = out.path() / "unit0-00001.png";
-    for (int i = 0; i < 1000 && !fs::exists(second); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(fs::exists(second)) << mode;
+    ASSERT_TRUE(WaitForChildTo(pid, [&] { return fs::exists(second); })) << mode << ": no second frame";
     kill(pid, SIGTERM);
-    EXPECT_EQ(child.Wait(30), 0) << mode;
+    EXPECT_EQ(child.Wait(), 0) << mode;
   }
 }
 
@@ -226,7 +225,7 @@ TEST(SaverExecutable, ModesWithoutADisplaySaySoAndFail) {
                              "SCENEWEAVER_CAPTURE=" + out.path().string()},
                             errors.string());
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitForChild(pid, 60), 1) << mode;
+    EXPECT_EQ(WaitForChild(pid), 1) << mode;
     std::ifstream in(errors);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("no display"), std::string::npos) << mode << ": " << text;
@@ -273,7 +272,7 @@ TEST(SaverExecutable, MusicPlaysOnAfterTheDeviceIsLostAndReset) {
   }
   // Each run's own length: a busy machine may slow one more than another.
   for (std::size_t left = std::size(runs); left > 0;) {
-    if (std::chrono::steady_clock::now() - began > std::chrono::seconds(300)) {
+    if (std::chrono::steady_clock::now() - began > std::chrono::duration<double>(sw_test::kPatienceSeconds)) {
       for (MusicRun& run : runs) {
         kill(run.pid, SIGKILL);
         waitpid(run.pid, nullptr, 0);
@@ -311,7 +310,8 @@ TEST(SaverExecutable, PreviewRunsInsideItsParentUntilTheParentIsDestroyed) {
                              "--gtest_filter=SaverExecutable.PreviewRunsInsideItsParentUntilTheParentIsDestroyed"},
                             {"SW_HOST_PREVIEW_INSIDE_XVFB=1"});
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitForChild(pid, 120), 0);
+    // The test inside waits for the saver twice.
+    EXPECT_EQ(WaitForChild(pid, 2 * sw_test::kPatienceSeconds), 0);
     return;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -327,11 +327,10 @@ TEST(SaverExecutable, PreviewRunsInsideItsParentUntilTheParentIsDestroyed) {
   ChildGuard child(saver);
   // Wait for a few frames, then take the parent away.
   const fs::path third = out.path() / "unit0-00002.png";
-  for (int i = 0; i < 1000 && !fs::exists(third); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(fs::exists(third));
+  EXPECT_TRUE(WaitForChildTo(saver, [&] { return fs::exists(third); })) << "no third frame";
   XDestroyWindow(display, parent);
   XSync(display, False);
-  EXPECT_EQ(child.Wait(30), 0);
+  EXPECT_EQ(child.Wait(), 0);
   XCloseDisplay(display);
 
   // A parent that does not exist on this server: the error is shown and the run ends.
@@ -380,7 +379,7 @@ Picture LastFrameOf(const fs::path& exe, const fs::path& capture) {
                                                  "SCENEWEAVER_FRAMES=" + std::to_string(kFrames),
                                                  "SCENEWEAVER_CLOCK_STEP=0.25", "SCENEWEAVER_AUDIO_SINK=fakesink",
                                                  "SCENEWEAVER_CAPTURE=" + capture.string()});
-  if (pid < 0 || WaitForChild(pid, 120) != 0) return Picture{};
+  if (pid < 0 || WaitForChild(pid) != 0) return Picture{};
   return ReadPng(capture / ("unit0-000" + std::to_string(kFrames - 1) + ".png"));
 }
 
@@ -393,7 +392,7 @@ TEST(InstalledSaver, ACopyInstalledAndMovedAnywhereFindsItsResourceModule) {
   const pid_t install = SpawnChild({"cmake", "--install", SW_BINARY_DIR, "--prefix", prefix.string()}, {},
                               (out.path() / "install.log").string());
   ASSERT_GT(install, 0);
-  ASSERT_EQ(WaitForChild(install, 120), 0);
+  ASSERT_EQ(WaitForChild(install), 0);
   const fs::path moved = out.path() / "moved" / "elsewhere";
   fs::create_directories(moved.parent_path());
   fs::rename(prefix, moved);

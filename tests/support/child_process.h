@@ -1,5 +1,6 @@
 // Starting the program's own executables from tests: a child with a changed environment,
-// a bounded wait for it, and a guard that ends a child a failed assertion left running.
+// waits for it or for what it should do (bounded by the patience of tests/support/
+// patience.h), and a guard that ends a child a failed assertion left running.
 #pragma once
 
 #include <fcntl.h>
@@ -12,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/patience.h"
 
 extern char** environ;
 
@@ -50,7 +53,7 @@ inline pid_t SpawnChild(const std::vector<std::string>& args, const std::vector<
 
 // Waits up to `seconds` for the child; its exit status (128 when a signal ended it), or
 // -1 after killing it.
-inline int WaitForChild(pid_t pid, double seconds) {
+inline int WaitForChild(pid_t pid, double seconds = kPatienceSeconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
     int status = 0;
@@ -62,6 +65,22 @@ inline int WaitForChild(pid_t pid, double seconds) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+// Whether the child has ended (it is left to be waited for).
+inline bool ChildEnded(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Waits until happened() holds while the child runs: true then. False as soon as the
+// child has ended without it (it is left to be waited for), or after `seconds`.
+template <class F>
+bool WaitForChildTo(pid_t pid, F happened, double seconds = kPatienceSeconds) {
+  bool ended = false;
+  const bool held = WaitUntil([&] { return happened() || (ended = ChildEnded(pid)); }, seconds,
+                              std::chrono::milliseconds(20));
+  return held && (!ended || happened());
 }
 
 // Ends a spawned child that a failed assertion would otherwise leave running.
@@ -77,7 +96,7 @@ class ChildGuard {
     waitpid(pid_, &status, 0);
   }
   // Waits as WaitForChild does; afterwards there is nothing left to end.
-  int Wait(double seconds) {
+  int Wait(double seconds = kPatienceSeconds) {
     const int status = WaitForChild(pid_, seconds);
     pid_ = -1;
     return status;

@@ -4,13 +4,13 @@
 // duration per write) so a slow machine does not fill the disk while a test waits.
 #pragma once
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <vector>
+
+#include "tests/support/patience.h"
 
 namespace sw_test {
 
@@ -18,13 +18,9 @@ class DiskAudioWatch {
  public:
   explicit DiskAudioWatch(std::filesystem::path file) : file_(std::move(file)) {}
 
-  // Waits up to about five seconds for a frame (value, value) within tolerance.
+  // Waits for a frame (value, value) within tolerance to reach the file.
   bool WaitForFrame(float value, float tolerance) {
-    for (int i = 0; i < 500; ++i) {
-      if (Scan(value, tolerance)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return Scan(value, tolerance);
+    return WaitUntil([&] { return Scan(value, tolerance); });
   }
 
  private:

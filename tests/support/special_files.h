@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/patience.h"
 #include "tests/support/temp_dir.h"
 
 namespace sw_test {
@@ -35,11 +36,11 @@ class SpecialFiles {
             {"a character device", "/dev/zero"}};
   }
 
-  // Runs load; true when it finished within a generous time. Otherwise a writer opens the
-  // FIFO and closes it again, so that a load blocked on it ends, and the answer is false.
+  // Runs load; true when it finished within the tests' patience. Otherwise a writer opens
+  // the FIFO and closes it again, so that a load blocked on it ends, and the answer is false.
   bool FinishesWithoutWaiting(const std::function<void()>& load) const {
     auto done = std::async(std::launch::async, load);
-    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return true;
+    if (done.wait_for(std::chrono::duration<double>(kPatienceSeconds)) == std::future_status::ready) return true;
     const int fd = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
     if (fd >= 0) close(fd);
     done.wait();

@@ -5,11 +5,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "host/OpenUrlInBrowser.h"
 #include "host/SettingsDialogs.h"
@@ -17,6 +15,7 @@
 #include "platform/win32/registry_file.h"
 #include "platform/win32/text.h"
 #include "tests/host/settings/settings_fixture.h"
+#include "tests/support/patience.h"
 #include "tests/support/unprivileged.h"
 
 namespace settings_test {
@@ -303,13 +302,13 @@ TEST_F(AppSettingsDialog, WebsiteRunsTheBrowserCommandWithTheAddress) {
   dialogs.ShowSettingsDialog();
   setenv("PATH", oldPath.c_str(), 1);
   std::string opened;
-  for (int i = 0; i < 500 && opened.empty(); ++i) {
+  sw_test::WaitUntil([&] {
     std::ifstream in(out);
     std::stringstream ss;
     ss << in.rdbuf();
     opened = ss.str();
-    if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+    return !opened.empty();
+  });
   const std::u16string address = kWebsiteAddress;
   EXPECT_EQ(opened, std::string(address.begin(), address.end()) + "|");
   EXPECT_NE(opened.find("?utm_source=screensaver&utm_medium=website&utm_campaign=customer_content&utm_nooverride=1"),

@@ -35,7 +35,7 @@ int RunSettingsMode(const fs::path& config, const std::string& script) {
   const pid_t pid = sw_test::SpawnChild({"xvfb-run", "-a", saver.string(), "/c"},
                                          {"XDG_CONFIG_HOME=" + config.string(), "SCENEWEAVER_DIALOGS=" + script,
                                           "SDL_VIDEODRIVER", "DISPLAY"});
-  return pid < 0 ? -2 : sw_test::WaitForChild(pid, 60);
+  return pid < 0 ? -2 : sw_test::WaitForChild(pid);
 }
 
 std::string StoreText(const fs::path& config) {
@@ -101,7 +101,7 @@ int RunScriptedSettingsMode(const fs::path& configHome, const std::string& scrip
   const pid_t pid = sw_test::SpawnChild(args, {"XDG_CONFIG_HOME=" + configHome.string(), "SCENEWEAVER_DIALOGS=" + script,
                                                "SCENEWEAVER_MESSAGEBOX_LOG=" + boxes.string(),
                                                "SDL_VIDEODRIVER=offscreen"});
-  return pid < 0 ? -2 : sw_test::WaitForChild(pid, 60);
+  return pid < 0 ? -2 : sw_test::WaitForChild(pid);
 }
 
 std::string ReadFile(const fs::path& path) {

@@ -114,7 +114,8 @@ class SaverOnMonitors : public ::testing::Test {
                                   std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
                                  {"SW_MONITORS_INSIDE_XVFB=1"});
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitForChild(pid, 240), 0) << "the test failed on its own X server";
+    // The test inside waits for the saver's frames, then for its end.
+    EXPECT_EQ(WaitForChild(pid, 2 * sw_test::kPatienceSeconds), 0) << "the test failed on its own X server";
   }
 
   // Runs the saver full screen on the monitors; once every unit has presented
@@ -132,12 +133,15 @@ class SaverOnMonitors : public ::testing::Test {
     ASSERT_GT(pid, 0);
     ChildGuard saver(pid);
     constexpr int kFrames = 12;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    for (size_t unit = 0; unit < monitors.size(); ++unit)
-      while (!fs::exists(Frame(out.path(), unit, kFrames)) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto presented = [&] {
+      for (size_t unit = 0; unit < monitors.size(); ++unit)
+        if (!fs::exists(Frame(out.path(), unit, kFrames))) return false;
+      return true;
+    };
+    if (!sw_test::WaitForChildTo(pid, presented))
+      for (size_t unit = 0; unit < monitors.size(); ++unit)
+        ASSERT_TRUE(fs::exists(Frame(out.path(), unit, kFrames))) << "unit " << unit << " did not present";
     for (size_t unit = 0; unit < monitors.size(); ++unit) {
-      ASSERT_TRUE(fs::exists(Frame(out.path(), unit, kFrames))) << "unit " << unit << " did not present";
       // The X server's picture lies between the captures before and after the grab; the
       // clock steps little from one frame to the next.
       const Picture shown = Grab(display, monitors[unit]);
@@ -150,7 +154,7 @@ class SaverOnMonitors : public ::testing::Test {
     }
     XCloseDisplay(display);
     kill(pid, SIGTERM);
-    EXPECT_EQ(saver.Wait(30), 0);
+    EXPECT_EQ(saver.Wait(), 0);
   }
 };
 

@@ -15,6 +15,7 @@
 
 #include "platform/dshow/dshow.h"
 #include "tests/support/gst_encode.h"
+#include "tests/support/patience.h"
 
 // One second of a 440 Hz tone, 44100 Hz mono.
 inline const std::string kTone = sw_test::ToneSource(10);
@@ -44,14 +45,10 @@ class MediaFixture : public ::testing::Test {
     std::ofstream(PathOf(name), std::ios::binary) << bytes;
   }
 
-  // Polls done() until it holds; gives up after about 20 s so a fault cannot hang.
+  // Polls done() until it holds.
   template <class F>
   static bool WaitFor(F done) {
-    for (int i = 0; i < 4000; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return sw_test::WaitUntil(done, sw_test::kPatienceSeconds, std::chrono::milliseconds(5));
   }
 
   // The next event of the graph, pumping its bus while waiting; 0 when none came.

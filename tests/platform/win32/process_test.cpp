@@ -13,6 +13,7 @@
 #include "platform/win32/process.h"
 #include "platform/win32/text.h"
 #include "platform/win32/time.h"
+#include "tests/support/patience.h"
 
 namespace {
 
@@ -78,13 +79,13 @@ TEST(CreateProcess, StartsTheProgramWithSplitArgumentsAndNoShell) {
   ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   EXPECT_NE(pi.dwProcessId, 0u);
   std::string text;
-  for (int i = 0; i < 500 && text.empty(); ++i) {  // wait for the child, at most 10 s
-    Sleep(20);
+  sw_test::WaitUntil([&] {  // for the child
     std::ifstream in(out);
     std::stringstream ss;
     ss << in.rdbuf();
     text = ss.str();
-  }
+    return !text.empty();
+  });
   EXPECT_EQ(text, "a b|$(false)|q\"q|");
   unlink(out.c_str());
   rmdir(tmpl);

@@ -21,6 +21,7 @@
 #include "sound/MusicPlayer.h"
 #include "sound/MusicPlaylist.h"
 #include "tests/support/gst_encode.h"
+#include "tests/support/patience.h"
 #include "tests/support/window_class.h"
 
 namespace fs = std::filesystem;
@@ -81,16 +82,14 @@ class MusicPlayback : public ::testing::Test {
     }
   }
 
-  // Runs the message loop until done() holds; gives up after about 20 s.
+  // Runs the message loop until done() holds.
   template <class F>
   static bool Loop(F done) {
-    for (int i = 0; i < 2000; ++i) {
+    return sw_test::WaitUntil([&] {
       MSG msg;
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+      return done();
+    });
   }
   static std::string Bytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -14,6 +14,7 @@
 #include "host/SettingsDialogs.h"
 #include "platform/win32/text.h"
 #include "tests/host/settings/settings_fixture.h"
+#include "tests/support/patience.h"
 #include "tests/support/x11_display.h"
 
 namespace settings_test {
@@ -50,7 +51,8 @@ GtkWindow* VisibleWindow(const char* title) {
 
 // A user working the dialogs: each step waits for its window, then acts on it. A step
 // that opens a dialog clicks from an idle callback, so that the dialog's own loop runs
-// the following steps. After 20 s every open dialog is closed, so that a fault never hangs.
+// the following steps. Once the tests' patience is over every open dialog is closed, so
+// that a fault never hangs.
 class User {
  public:
   using Step = std::function<bool()>;  // true when done, false to try again later
@@ -73,7 +75,7 @@ class User {
  private:
   static gboolean Tick(gpointer self) {
     auto* u = static_cast<User*>(self);
-    if (++u->ticks_ > 200) {
+    if (std::chrono::steady_clock::now() - u->started_ > std::chrono::duration<double>(sw_test::kPatienceSeconds)) {
       // Give up: close whatever is open (each answers as by its close box).
       ADD_FAILURE() << "the user got stuck at step " << u->next_;
       GList* all = gtk_window_list_toplevels();
@@ -91,7 +93,7 @@ class User {
   }
   std::vector<Step> steps_;
   size_t next_ = 0;
-  int ticks_ = 0;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   guint timer_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win32/windows.h"
+#include "tests/support/patience.h"
 #include "tests/support/x11_display.h"
 
 namespace {
@@ -63,7 +64,7 @@ INT_PTR SettingsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
       return G_SOURCE_REMOVE;
     }, nullptr);
     // Never hang: end the dialog when the close did not.
-    g_guard = g_timeout_add(10000, [](gpointer) -> gboolean {
+    g_guard = g_timeout_add_seconds(static_cast<guint>(sw_test::kPatienceSeconds), [](gpointer) -> gboolean {
       g_guard = 0;
       EndDialog(g_dialog, -2);
       return G_SOURCE_REMOVE;

@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "test_window.h"
+#include "tests/support/patience.h"
 
 namespace {
 
@@ -282,9 +283,12 @@ TEST_F(WindowTest, FocusLeavingAllOurWindowsDeactivatesOnce) {
   PushWindowEvent(a, SDL_WINDOWEVENT_FOCUS_GAINED);
   pumpFor(milliseconds(400));
   EXPECT_EQ(deactivations, 0);
-  // Then it leaves us: one notice, however many losses follow.
+  // Then it leaves us: one notice once the grace time is over, however many losses follow.
   PushWindowEvent(a, SDL_WINDOWEVENT_FOCUS_LOST);
-  pumpFor(milliseconds(400));
+  EXPECT_TRUE(sw_test::WaitUntil([&] {
+    pumpFor(milliseconds(0));
+    return deactivations > 0;
+  }));
   PushWindowEvent(b, SDL_WINDOWEVENT_FOCUS_LOST);
   pumpFor(milliseconds(400));
   EXPECT_EQ(deactivations, 1);

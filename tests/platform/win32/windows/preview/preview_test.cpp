@@ -11,6 +11,7 @@
 
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/winuser.h"
+#include "tests/support/patience.h"
 #include "tests/support/window_class.h"
 #include "tests/support/x11_display.h"
 
@@ -79,13 +80,11 @@ TEST_F(PreviewTest, ChildFillsTheParentAndEndsWithIt) {
   g_destroyed = 0;
   XDestroyWindow(display_, parent_);
   XSync(display_, False);
-  MSG msg;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (IsWindow(child) && std::chrono::steady_clock::now() < deadline) {
+  EXPECT_TRUE(sw_test::WaitUntil([&] {
+    MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    SDL_Delay(5);
-  }
-  EXPECT_FALSE(IsWindow(child));
+    return !IsWindow(child);
+  }));
   EXPECT_EQ(g_destroyed, 1);
 }
 

@@ -2,10 +2,9 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "platform/win32/suspend.h"
 #include "platform/win32/winuser.h"
+#include "tests/support/patience.h"
 
 namespace {
 
@@ -16,16 +15,14 @@ LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// Pumps our queue until done() or a generous deadline.
+// Pumps our queue until done().
 template <typename F>
 bool PumpUntil(F done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  MSG msg;
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
+  return sw_test::WaitUntil([&] {
+    MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    g_usleep(2000);
-  }
-  return done();
+    return done();
+  }, sw_test::kPatienceSeconds, std::chrono::milliseconds(2));
 }
 
 void Emit(GDBusConnection* bus, gboolean starting) {
