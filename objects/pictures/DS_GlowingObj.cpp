@@ -66,7 +66,7 @@ void DS_GlowingObj::Render(DS_2D_Light& light) {
   light.RenderIndexedMeshFx(*this, e);
 }
 
-bool DS_GlowingObj::NeedsSceneTexture() { return HasGlowMap() && DrawsGlow(); }
+bool DS_GlowingObj::NeedsSceneTexture() { return DrawsGlow() && HasGlowMap(); }
 
 const char* DS_GlowingObj::CompositeTechnique() const {
   const DS_GlowEffectCtrl* glowOwner = GlowOwner();
