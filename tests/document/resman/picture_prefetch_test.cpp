@@ -136,6 +136,7 @@ TEST_F(Prefetch, AnAllocationFailingWhileTheWorkersStartLeavesFewerWorkers) {
   pictures_.resize(3);
   const std::vector<PicturePrefetch::Picture> list = List();
   bool reachedTheEnd = false;
+  int cameThrough = 0;  // failures the prefetch was made despite: those of the workers
   for (unsigned nth = 1; nth < 100 && !reachedTheEnd; ++nth) {
     SCOPED_TRACE(nth);
     std::optional<PicturePrefetch> prefetch;
@@ -146,11 +147,13 @@ TEST_F(Prefetch, AnAllocationFailingWhileTheWorkersStartLeavesFewerWorkers) {
       } catch (const std::bad_alloc&) {
       }
       reachedTheEnd = !failing.Failed();
+      if (prefetch && failing.Failed()) ++cameThrough;
     }
     if (!prefetch) continue;
     for (std::size_t i = 0; i < pictures_.size(); ++i) TakeAndCompare(*prefetch, i);
   }
   EXPECT_TRUE(reachedTheEnd) << "every allocation of the prefetch was failed once";
+  EXPECT_GT(cameThrough, 0);
 }
 
 TEST_F(Prefetch, PicturesNeverTakenAreDropped) {
