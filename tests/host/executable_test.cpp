@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -235,69 +237,54 @@ TEST(SaverExecutable, ModesWithoutADisplaySaySoAndFail) {
   }
 }
 
-// Seconds of 44.1 kHz 16-bit stereo sound in a raw file.
-double RawSeconds(const fs::path& path) {
+// Bytes in a file; 0 when there is none yet.
+std::uintmax_t FileBytes(const fs::path& path) {
   std::error_code error;
   const auto bytes = fs::file_size(path, error);
-  return error ? 0 : static_cast<double>(bytes) / (44100 * 2 * 2);
+  return error ? 0 : bytes;
 }
 
-// The music goes on through a lost device and its reset: a run that loses its device
-// plays about as much music for its running time as one that does not, whether the loss
-// comes after the music started or before the first frame was ever shown. The runs go
-// side by side, their music through a real playbin into a raw file that fills at the pace
-// of playing (appended to, so that a change of music file does not start it anew).
+// The music goes on through a lost device and its reset, whether the loss comes after the
+// music started or before the first frame was ever shown: once frames are presented again
+// after the reset, the music goes on filling its file. Each run's music goes through a
+// real playbin into a raw file that fills at the pace of playing (appended to, so that a
+// change of music file does not start it anew); the runs go side by side.
 TEST(SaverExecutable, MusicPlaysOnAfterTheDeviceIsLostAndReset) {
   struct MusicRun {
     const char* lost;  // the device-loss seam; null: no loss
-    fs::path raw;
-    TempDir runtime{"sw-run-"};
+    int frameAfter;    // a frame presented only once the device is back
+    TempDir dir{"sw-music-"};
     pid_t pid = -1;
-    double seconds = 0;  // the run's own length
   };
-  TempDir out{"sw-host-"};
-  MusicRun runs[] = {{nullptr, out.path() / "plain.raw"},
-                     {"15:5", out.path() / "lost.raw"},
-                     {"0:2", out.path() / "lost-first.raw"}};
-  const auto began = std::chrono::steady_clock::now();
+  MusicRun runs[] = {{nullptr, 3}, {"15:5", 18}, {"0:2", 3}};
+  std::vector<std::unique_ptr<ChildGuard>> guards;
   for (MusicRun& run : runs) {
+    fs::create_directories(run.dir.path() / "run");
     std::vector<std::string> env{
-        "SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_FRAMES=100", "XDG_RUNTIME_DIR=" + run.runtime.path().string(),
+        "SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_FRAMES=1000000", "XDG_RUNTIME_DIR=" + (run.dir.path() / "run").string(),
+        "SCENEWEAVER_CAPTURE=" + run.dir.path().string(),
         "SCENEWEAVER_AUDIO_SINK=audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! "
         "filesink sync=true append=true location=" +
-            run.raw.string()};
+            (run.dir.path() / "music.raw").string()};
     if (run.lost) env.push_back(std::string("SCENEWEAVER_DEVICE_LOST=") + run.lost);
     run.pid = SpawnChild({Saver().string(), "/t"}, env);
     ASSERT_GT(run.pid, 0);
+    guards.push_back(std::make_unique<ChildGuard>(run.pid));
   }
-  // Each run's own length: a busy machine may slow one more than another.
-  for (std::size_t left = std::size(runs); left > 0;) {
-    if (std::chrono::steady_clock::now() - began > std::chrono::duration<double>(sw_test::kPatienceSeconds)) {
-      for (MusicRun& run : runs) {
-        kill(run.pid, SIGKILL);
-        waitpid(run.pid, nullptr, 0);
-      }
-      FAIL() << "the runs did not end";
-    }
-    for (MusicRun& run : runs) {
-      int status = 0;
-      if (run.seconds == 0 && waitpid(run.pid, &status, WNOHANG) == run.pid) {
-        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (run.lost ? run.lost : "no loss");
-        --left;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  const MusicRun& plain = runs[0];
-  const double plainSeconds = RawSeconds(plain.raw);
-  ASSERT_GT(plainSeconds, 1.0) << "too little music to compare";
-  for (const MusicRun& lost : runs) {
-    if (!lost.lost) continue;
-    const double lostSeconds = RawSeconds(lost.raw);
-    EXPECT_GT(lostSeconds / lost.seconds, 0.7 * plainSeconds / plain.seconds)
-        << lostSeconds << " s of music in a run of " << lost.seconds << " s with the device lost at "
-        << lost.lost << ", " << plainSeconds << " s in " << plain.seconds << " s without";
+  constexpr std::uintmax_t kTwoSeconds = 2 * 44100 * 2 * 2;  // more than the sink holds on its way
+  for (std::size_t i = 0; i < std::size(runs); ++i) {
+    const MusicRun& run = runs[i];
+    SCOPED_TRACE(run.lost ? run.lost : "no loss");
+    char name[32];
+    std::snprintf(name, sizeof name, "unit0-%05d.png", run.frameAfter);
+    const fs::path after = run.dir.path() / name;
+    ASSERT_TRUE(WaitForChildTo(run.pid, [&] { return fs::exists(after); })) << "no frame after the reset";
+    const fs::path music = run.dir.path() / "music.raw";
+    const std::uintmax_t then = FileBytes(music);
+    EXPECT_TRUE(WaitForChildTo(run.pid, [&] { return FileBytes(music) >= then + kTwoSeconds; }))
+        << "the music stopped at " << then << " bytes";
+    kill(run.pid, SIGTERM);
+    EXPECT_EQ(guards[i]->Wait(), 0);
   }
 }
 
