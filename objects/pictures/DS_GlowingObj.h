@@ -40,16 +40,16 @@ class DS_GlowingObj : public DS_ABObj, public ParticleGeomArray {
   // Whether the glow map is there, making it first when it is not (after a device reset,
   // or when the device could not make it before).
   bool HasGlowMap();
-  // Whether the effect has both techniques of the glow: the gathering into the map and
-  // the composite that the blend mode selects.
-  bool DrawsGlow() const;
-
-  static constexpr const char* kGatherTechnique = "Blend_Max";
-  static constexpr const char* kSpriteTechnique = "Common";
 
   RenderTargetPair glowTarget;
 
  private:
+  static constexpr const char* kGatherTechnique = "Blend_Max";
+  static constexpr const char* kSpriteTechnique = "Common";
+
+  // Whether the effect has both techniques of the glow: the gathering into the map and
+  // the composite that the blend mode selects.
+  bool DrawsGlow() const;
   // "Blend_Screen" for blend mode 1, otherwise "Blend_Normal".
   const char* CompositeTechnique() const;
 };

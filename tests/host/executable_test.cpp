@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -255,9 +255,9 @@ TEST(SaverExecutable, MusicPlaysOnAfterTheDeviceIsLostAndReset) {
     int frameAfter;    // a frame presented only once the device is back
     TempDir dir{"sw-music-"};
     pid_t pid = -1;
+    std::optional<ChildGuard> child;
   };
   MusicRun runs[] = {{nullptr, 3}, {"15:5", 18}, {"0:2", 3}};
-  std::vector<std::unique_ptr<ChildGuard>> guards;
   for (MusicRun& run : runs) {
     fs::create_directories(run.dir.path() / "run");
     std::vector<std::string> env{
@@ -269,11 +269,10 @@ TEST(SaverExecutable, MusicPlaysOnAfterTheDeviceIsLostAndReset) {
     if (run.lost) env.push_back(std::string("SCENEWEAVER_DEVICE_LOST=") + run.lost);
     run.pid = SpawnChild({Saver().string(), "/t"}, env);
     ASSERT_GT(run.pid, 0);
-    guards.push_back(std::make_unique<ChildGuard>(run.pid));
+    run.child.emplace(run.pid);
   }
   constexpr std::uintmax_t kTwoSeconds = 2 * 44100 * 2 * 2;  // more than the sink holds on its way
-  for (std::size_t i = 0; i < std::size(runs); ++i) {
-    const MusicRun& run = runs[i];
+  for (MusicRun& run : runs) {
     SCOPED_TRACE(run.lost ? run.lost : "no loss");
     char name[32];
     std::snprintf(name, sizeof name, "unit0-%05d.png", run.frameAfter);
@@ -284,7 +283,7 @@ TEST(SaverExecutable, MusicPlaysOnAfterTheDeviceIsLostAndReset) {
     EXPECT_TRUE(WaitForChildTo(run.pid, [&] { return FileBytes(music) >= then + kTwoSeconds; }))
         << "the music stopped at " << then << " bytes";
     kill(run.pid, SIGTERM);
-    EXPECT_EQ(guards[i]->Wait(), 0);
+    EXPECT_EQ(run.child->Wait(), 0);
   }
 }
 

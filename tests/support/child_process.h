@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/patience.h"
@@ -54,17 +53,12 @@ inline pid_t SpawnChild(const std::vector<std::string>& args, const std::vector<
 // Waits up to `seconds` for the child; its exit status (128 when a signal ended it), or
 // -1 after killing it.
 inline int WaitForChild(pid_t pid, double seconds = kPatienceSeconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  int status = 0;
+  if (WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds, std::chrono::milliseconds(20)))
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
 }
 
 // Whether the child has ended (it is left to be waited for).
@@ -77,10 +71,8 @@ inline bool ChildEnded(pid_t pid) {
 // child has ended without it (it is left to be waited for), or after `seconds`.
 template <class F>
 bool WaitForChildTo(pid_t pid, F happened, double seconds = kPatienceSeconds) {
-  bool ended = false;
-  const bool held = WaitUntil([&] { return happened() || (ended = ChildEnded(pid)); }, seconds,
-                              std::chrono::milliseconds(20));
-  return held && (!ended || happened());
+  WaitUntil([&] { return happened() || ChildEnded(pid); }, seconds, std::chrono::milliseconds(20));
+  return happened();
 }
 
 // Ends a spawned child that a failed assertion would otherwise leave running.

@@ -21,7 +21,7 @@
 #include "sound/MusicPlayer.h"
 #include "sound/MusicPlaylist.h"
 #include "tests/support/gst_encode.h"
-#include "tests/support/patience.h"
+#include "tests/support/message_pump.h"
 #include "tests/support/window_class.h"
 
 namespace fs = std::filesystem;
@@ -82,15 +82,6 @@ class MusicPlayback : public ::testing::Test {
     }
   }
 
-  // Runs the message loop until done() holds.
-  template <class F>
-  static bool Loop(F done) {
-    return sw_test::WaitUntil([&] {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      return done();
-    });
-  }
   static std::string Bytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -114,11 +105,11 @@ TEST_F(MusicPlayback, FilesPlayToTheirEndAndStepThePlaylist) {
   g_playlist = &playlist;
   playlist.Start(&list);
   EXPECT_EQ(playlist.position(), 1u);
-  ASSERT_TRUE(Loop([] { return Count(EC_COMPLETE) == 1; }));
+  ASSERT_TRUE(sw_test::PumpMessagesUntil([] { return Count(EC_COMPLETE) == 1; }));
   EXPECT_EQ(playlist.position(), 2u);
-  ASSERT_TRUE(Loop([] { return Count(EC_COMPLETE) == 2; }));
+  ASSERT_TRUE(sw_test::PumpMessagesUntil([] { return Count(EC_COMPLETE) == 2; }));
   EXPECT_EQ(playlist.position(), 1u);  // wrapped to the first file, which plays again
-  ASSERT_TRUE(Loop([] { return Count(EC_COMPLETE) == 3; }));
+  ASSERT_TRUE(sw_test::PumpMessagesUntil([] { return Count(EC_COMPLETE) == 3; }));
   EXPECT_EQ(playlist.position(), 2u);
   EXPECT_EQ(Count(-1), 0);  // every message found its event
 }
@@ -128,7 +119,7 @@ TEST_F(MusicPlayback, ALoneFileIsRestartedWhenItEnds) {
   MusicPlaylist playlist;
   g_playlist = &playlist;
   playlist.Start(&list);
-  ASSERT_TRUE(Loop([] { return Count(EC_COMPLETE) == 2; }));
+  ASSERT_TRUE(sw_test::PumpMessagesUntil([] { return Count(EC_COMPLETE) == 2; }));
   EXPECT_EQ(playlist.position(), 1u);
 }
 
@@ -142,10 +133,10 @@ TEST_F(MusicPlayback, AFileThatCannotBePlayedStaysCurrent) {
   MusicPlaylist playlist;
   g_playlist = &playlist;
   playlist.Start(&list);
-  ASSERT_TRUE(Loop([] { return Count(EC_ERRORABORT) == 1; }));
+  ASSERT_TRUE(sw_test::PumpMessagesUntil([] { return Count(EC_ERRORABORT) == 1; }));
   // Longer than the next file would have played: nothing steps the playlist on.
   int rounds = 0;
-  Loop([&] { return ++rounds == 60; });
+  sw_test::PumpMessagesUntil([&] { return ++rounds == 60; });
   EXPECT_EQ(playlist.position(), 1u);
   EXPECT_EQ(Count(EC_COMPLETE), 0);
 }

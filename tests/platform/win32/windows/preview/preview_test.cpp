@@ -11,7 +11,7 @@
 
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/winuser.h"
-#include "tests/support/patience.h"
+#include "tests/support/message_pump.h"
 #include "tests/support/window_class.h"
 #include "tests/support/x11_display.h"
 
@@ -80,11 +80,7 @@ TEST_F(PreviewTest, ChildFillsTheParentAndEndsWithIt) {
   g_destroyed = 0;
   XDestroyWindow(display_, parent_);
   XSync(display_, False);
-  EXPECT_TRUE(sw_test::WaitUntil([&] {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    return !IsWindow(child);
-  }));
+  EXPECT_TRUE(sw_test::PumpMessagesUntil([&] { return !IsWindow(child); }));
   EXPECT_EQ(g_destroyed, 1);
 }
 

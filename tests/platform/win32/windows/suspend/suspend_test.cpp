@@ -4,7 +4,7 @@
 
 #include "platform/win32/suspend.h"
 #include "platform/win32/winuser.h"
-#include "tests/support/patience.h"
+#include "tests/support/message_pump.h"
 
 namespace {
 
@@ -13,16 +13,6 @@ int g_suspends = 0;
 LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_POWERBROADCAST && wParam == PBT_APMSUSPEND) ++g_suspends;
   return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-// Pumps our queue until done().
-template <typename F>
-bool PumpUntil(F done) {
-  return sw_test::WaitUntil([&] {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    return done();
-  }, sw_test::kPatienceSeconds, std::chrono::milliseconds(2));
 }
 
 void Emit(GDBusConnection* bus, gboolean starting) {
@@ -50,7 +40,7 @@ TEST(SuspendWatch, PrepareForSleepBecomesPowerBroadcast) {
   HWND hwnd = CreateWindowExW(0, u"SuspendClass", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                               nullptr, nullptr);
   ASSERT_TRUE(hwnd);
-  ASSERT_TRUE(PumpUntil([] { return SuspendWatchSubscribed(); }));
+  ASSERT_TRUE(sw_test::PumpMessagesUntil([] { return SuspendWatchSubscribed(); }, std::chrono::milliseconds(2)));
 
   // Play logind: own its name and announce sleep.
   GError* error = nullptr;
@@ -68,7 +58,7 @@ TEST(SuspendWatch, PrepareForSleepBecomesPowerBroadcast) {
 
   Emit(bus, FALSE);  // waking up is no suspend
   Emit(bus, TRUE);
-  EXPECT_TRUE(PumpUntil([] { return g_suspends >= 1; }));
+  EXPECT_TRUE(sw_test::PumpMessagesUntil([] { return g_suspends >= 1; }, std::chrono::milliseconds(2)));
   EXPECT_EQ(g_suspends, 1);  // the earlier "false" came first and did nothing
 
   DestroyWindow(hwnd);
