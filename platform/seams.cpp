@@ -88,6 +88,11 @@ std::optional<std::string> CaptureDir() {
   return seam.Get();
 }
 
+std::optional<unsigned long> CaptureFrameLimit() {
+  static Seam<std::optional<unsigned long>> seam(kCaptureFrames, &ParseFrames);
+  return seam.Get();
+}
+
 std::optional<unsigned long> FrameLimit() {
   static Seam<std::optional<unsigned long>> seam(kFrames, &ParseFrames);
   return seam.Get();

@@ -17,6 +17,12 @@ namespace sw::seams {
 inline constexpr char kCapture[] = "SCENEWEAVER_CAPTURE";
 std::optional<std::string> CaptureDir();
 
+// SCENEWEAVER_CAPTURE_FRAMES=<n>: only each unit's first n frames are captured, so a
+// long run writes no more than a test looks at (0 or text that is not a number: every
+// frame).
+inline constexpr char kCaptureFrames[] = "SCENEWEAVER_CAPTURE_FRAMES";
+std::optional<unsigned long> CaptureFrameLimit();
+
 // SCENEWEAVER_FRAMES=<n>: the run ends cleanly after n frames (0 or text that is not a
 // number: no limit).
 inline constexpr char kFrames[] = "SCENEWEAVER_FRAMES";

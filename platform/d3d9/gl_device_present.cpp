@@ -279,6 +279,8 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
 void GlDevice::Capture() {
   const std::optional<std::string> captureDir = sw::seams::CaptureDir();
   if (!captureDir) return;
+  const std::optional<unsigned long> limit = sw::seams::CaptureFrameLimit();
+  if (limit && *limit != 0 && frame_ >= *limit) return;
   const char* dir = captureDir->c_str();
   if (frame_ == 0) {
     // The folder is made on the first frame; a folder that cannot be made shows when the

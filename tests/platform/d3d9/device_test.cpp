@@ -71,13 +71,19 @@ TEST_F(DeviceTest, MissingStageZeroTextureDrawsNothing) {
 }
 
 TEST_F(DeviceTest, PresentWritesTheCapturedImage) {
-  // The capture folder need not exist yet.
+  // The capture folder need not exist yet; with a capture limit of two frames the third
+  // is presented but not written.
   const std::string dir = ::testing::TempDir() + "capture-" + std::to_string(getpid()) + "/frames";
   setenv("SCENEWEAVER_CAPTURE", dir.c_str(), 1);
+  setenv("SCENEWEAVER_CAPTURE_FRAMES", "2", 1);
   dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204080, 1.0f, 0);
-  EXPECT_EQ(dev_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(dev_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   unsetenv("SCENEWEAVER_CAPTURE");
-  const std::string path = dir + "/unit" + std::to_string(gl_->unit()) + "-00000.png";
+  unsetenv("SCENEWEAVER_CAPTURE_FRAMES");
+  const std::string unit = dir + "/unit" + std::to_string(gl_->unit());
+  EXPECT_TRUE(std::filesystem::exists(unit + "-00001.png"));
+  EXPECT_FALSE(std::filesystem::exists(unit + "-00002.png"));
+  const std::string path = unit + "-00000.png";
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
   ASSERT_TRUE(png_image_begin_read_from_file(&img, path.c_str())) << path;
@@ -88,7 +94,6 @@ TEST_F(DeviceTest, PresentWritesTheCapturedImage) {
   ASSERT_TRUE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr));
   EXPECT_EQ(px[0], 0xFF204080u);
   EXPECT_EQ(px[kW * kH - 1], 0xFF204080u);
-  std::remove(path.c_str());
   std::filesystem::remove_all(std::filesystem::path(dir).parent_path());
 }
 

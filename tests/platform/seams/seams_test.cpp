@@ -25,8 +25,10 @@ TEST_P(SeamNumbers, ClockStepCountsOnlyAboveZeroAndFramesAnyNumber) {
   const NumberCase c = GetParam();
   ScopedEnv step(sw::seams::kClockStep, c.text);
   ScopedEnv frames(sw::seams::kFrames, c.text);
+  ScopedEnv captured(sw::seams::kCaptureFrames, c.text);
   EXPECT_EQ(sw::seams::ClockStep(), c.clockStep);
   EXPECT_EQ(sw::seams::FrameLimit(), c.frames);
+  EXPECT_EQ(sw::seams::CaptureFrameLimit(), c.frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SeamNumbers,
@@ -37,11 +39,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, SeamNumbers,
                                            NumberCase{"", std::nullopt, 0ul}));
 
 TEST(Seams, UnsetSeamsAreNone) {
-  for (const char* name : {sw::seams::kCapture, sw::seams::kFrames, sw::seams::kClockStep, sw::seams::kDisplays,
+  for (const char* name : {sw::seams::kCapture, sw::seams::kCaptureFrames, sw::seams::kFrames, sw::seams::kClockStep, sw::seams::kDisplays,
                            sw::seams::kDeviceLost, sw::seams::kResources, sw::seams::kModules,
                            sw::seams::kAudioSink, sw::seams::kMessageBoxLog, sw::seams::kDialogs})
     unsetenv(name);
   EXPECT_FALSE(sw::seams::CaptureDir());
+  EXPECT_FALSE(sw::seams::CaptureFrameLimit());
   EXPECT_FALSE(sw::seams::FrameLimit());
   EXPECT_FALSE(sw::seams::ClockStep());
   EXPECT_FALSE(sw::seams::Displays());
