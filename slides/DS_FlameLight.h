@@ -69,8 +69,8 @@ class DS_FlameLight : public DS_2D_Light {
   // Fire pattern ("common_res.dll", 7) and noise ("common_res.dll", 8).
   DS_FlameLight();
 
-  // The base resources, the distortion (switched off when its effect is missing), the
-  // picture, then the fire bound with no mask.
+  // The base resources, the distortion (switched off when its effect is missing or lacks
+  // the distortion's technique), the picture, then the fire bound with no mask.
   void LoadResources() override;
   // The 2D states of the distortion pass, the view size and the scene targets at the
   // back-buffer size. Not the plain light's activation: the resource manager's effects

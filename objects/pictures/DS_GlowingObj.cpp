@@ -9,7 +9,8 @@ DS_GlowingObj::DS_GlowingObj(DS_GlowEffectCtrl* clone) : DS_ABObj(clone) {
   AttachOwner(clone);
   if (!clone) return;
   clone->LoadEffect();
-  glowTarget.Create(kGlowMapSize, kGlowMapSize);
+  // An effect without the glow's techniques draws the sprites alone: no map for it.
+  if (DrawsGlow()) glowTarget.Create(kGlowMapSize, kGlowMapSize);
 }
 
 DS_GlowEffectCtrl* DS_GlowingObj::GlowOwner() const { return static_cast<DS_GlowEffectCtrl*>(owner); }
@@ -32,15 +33,15 @@ void DS_GlowingObj::Render(DS_2D_Light& light) {
   IDirect3DDevice9* d = CurrentDevice;
   DS_GlowEffectCtrl* glowOwner = GlowOwner();
   ID3DXEffect* e = glowOwner ? glowOwner->effect.Get() : nullptr;
-  // Without an effect there is nothing to draw the particles with; without a glow map (a
-  // target the device could not make) nothing draws the picture back, and the object
-  // did not ask for it (NeedsSceneTexture): it draws nothing and the picture stays.
-  if (!d || !e || !HasGlowMap()) return;
+  // Without an effect there is nothing to draw the particles with.
+  if (!d || !e) return;
 
   // An effect file lacking a technique leaves out the passes that need it rather than
-  // drawing them with whichever technique was set last; without the glow the object did
-  // not ask for the picture either, and it stays as the light drew it.
-  if (DrawsGlow()) {
+  // drawing them with whichever technique was set last. The glow needs its map too (a
+  // target the device may fail to make): without either, nothing draws the picture back,
+  // the object did not ask for it (NeedsSceneTexture), and the picture stays as the light
+  // drew it, with the sprites on top.
+  if (DrawsGlow() && HasGlowMap()) {
     IDirect3DTexture9* map = glowTarget.GetCurrent();
     const std::array<float, 4> blend = glowOwner->BlendColorValue();
     e->SetTexture("Texture1", glowOwner->glowTexture.Get());

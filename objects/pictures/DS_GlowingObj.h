@@ -15,7 +15,7 @@ class DS_GlowingObj : public DS_ABObj, public ParticleGeomArray {
   static constexpr UINT kGlowMapSize = 512;
 
   // Takes ownership of the description clone: makes its particles, loads its effect and
-  // textures and creates the glow map.
+  // textures and, when the effect draws the glow, creates the glow map.
   explicit DS_GlowingObj(DS_GlowEffectCtrl* clone);
   ~DS_GlowingObj() override;
 

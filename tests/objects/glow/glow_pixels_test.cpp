@@ -1,7 +1,7 @@
 // The discharge's glow on real pixels: the bolt's segments gathered into the glow map,
 // the map laid over the slide's picture by the screen or normal composite with the blend
-// colour and strength, the sprites on top; a missing effect; and the glow map across a
-// device reset.
+// colour and strength, the sprites on top; a missing effect, technique or glow map; and
+// the glow map across a device reset.
 #include <memory>
 
 #include "objects/pictures/DS_DischargeFXConstructor.h"
@@ -106,13 +106,14 @@ TEST_F(GlowPixels, WithoutAnEffectThePictureStays) {
 
 // A document's own copy of the effect may lack a technique the glow needs. The pass that
 // needs it is left out: nothing is drawn with the technique another pass left behind, and
-// without the composite the object does not take the picture it could not draw back.
+// without the composite the object neither makes a glow map nor takes the picture it
+// could not draw back.
 TEST_F(GlowPixels, EffectFileWithoutATechniqueLeavesOutThatPassOnly) {
   struct Case {
     const char* missing;
     int blendMode;
     DWORD band;  // in the bolt
-    bool takesPicture;
+    bool takesPicture;  // and makes the glow map
   };
   const Case cases[] = {
       // No glow: only the opaque white sprites, tinted by the particle colour.
@@ -136,6 +137,7 @@ TEST_F(GlowPixels, EffectFileWithoutATechniqueLeavesOutThatPassOnly) {
     // A few frames: a pass drawn with a left-over technique feeds on what it drew before.
     std::vector<DWORD> px;
     for (float t : {0.05f, 0.1f, 0.15f}) px = Frame(t);
+    EXPECT_EQ(Object().glowTarget.GetCurrent() != nullptr, c.takesPicture);
     for (UINT x : {16u, 32u, 48u})
       EXPECT_TRUE(Near(Rgb(At(px, x, 24)), c.band, 4)) << x << ": " << std::hex << At(px, x, 24);
     for (auto [x, y] : {std::pair{32u, 8u}, std::pair{32u, 40u}, std::pair{3u, 24u}, std::pair{61u, 24u},
@@ -145,7 +147,8 @@ TEST_F(GlowPixels, EffectFileWithoutATechniqueLeavesOutThatPassOnly) {
   }
 }
 
-TEST_F(GlowPixels, WithoutAGlowMapNothingIsDrawnAndThePictureStays) {
+// The glow needs its map; the sprites do not.
+TEST_F(GlowPixels, WithoutAGlowMapTheSpritesAloneAreDrawnOverThePicture) {
   Show(Bolt(0xFFFFFFFF));
   // The device can make no more render targets: the map is lost and cannot be made again.
   gl_->FailRenderTargets(true);
@@ -154,7 +157,10 @@ TEST_F(GlowPixels, WithoutAGlowMapNothingIsDrawnAndThePictureStays) {
   EXPECT_EQ(Object().glowTarget.GetCurrent(), nullptr);
   EXPECT_FALSE(Object().NeedsSceneTexture());
   gl_->FailRenderTargets(false);
-  for (auto [x, y] : {std::pair{16u, 24u}, std::pair{32u, 24u}, std::pair{48u, 24u}, std::pair{32u, 8u}, std::pair{3u, 40u}})
+  // Opaque white sprites tinted by the particle colour, and the picture around them.
+  for (UINT x : {16u, 32u, 48u})
+    EXPECT_TRUE(Near(Rgb(At(px, x, 24)), 0xCCFFFF, 3)) << x << ": " << std::hex << At(px, x, 24);
+  for (auto [x, y] : {std::pair{32u, 8u}, std::pair{32u, 40u}, std::pair{3u, 24u}, std::pair{3u, 40u}})
     EXPECT_TRUE(Near(Rgb(At(px, x, y)), Rgb(kBackground), 2)) << x << "," << y << ": " << std::hex << At(px, x, y);
 }
 
