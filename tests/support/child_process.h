@@ -1,5 +1,5 @@
 // Starting the program's own executables from tests: a child with a changed environment,
-// waits for it or for what it should do (bounded by the patience of tests/support/
+// waits for it or for what it should do (bounded by the test's patience, tests/support/
 // patience.h), and a guard that ends a child a failed assertion left running.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,9 @@ inline pid_t SpawnChild(const std::vector<std::string>& args, const std::vector<
   return failed ? -1 : pid;
 }
 
-// Waits up to `seconds` for the child; its exit status (128 when a signal ended it), or
-// -1 after killing it.
-inline int WaitForChild(pid_t pid, double seconds = kPatienceSeconds) {
+// Waits up to `seconds` (by default, what is left of the test's patience) for the child;
+// its exit status (128 when a signal ended it), or -1 after killing it.
+inline int WaitForChild(pid_t pid, double seconds = PatienceLeft()) {
   int status = 0;
   if (WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds, std::chrono::milliseconds(20)))
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
@@ -61,16 +62,24 @@ inline int WaitForChild(pid_t pid, double seconds = kPatienceSeconds) {
   return -1;
 }
 
-// Whether the child has ended (it is left to be waited for).
+// Whether the process has ended: a child of ours is left to be waited for (a zombie); a
+// process that another waiter reaps (one started through CreateProcess) is gone.
 inline bool ChildEnded(pid_t pid) {
-  siginfo_t info{};
-  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  // "pid (name) state ...": the name may hold spaces and parentheses, the state follows
+  // the last ')'.
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return true;
+  const char state = line[close + 2];
+  return state == 'Z' || state == 'X';
 }
 
-// Waits until happened() holds while the child runs: true then. False as soon as the
-// child has ended without it (it is left to be waited for), or after `seconds`.
+// Waits until happened() holds while the process runs: true then. False as soon as the
+// process has ended without it (a child is left to be waited for), or after `seconds`.
 template <class F>
-bool WaitForChildTo(pid_t pid, F happened, double seconds = kPatienceSeconds) {
+bool WaitForChildTo(pid_t pid, F happened, double seconds = PatienceLeft()) {
   WaitUntil([&] { return happened() || ChildEnded(pid); }, seconds, std::chrono::milliseconds(20));
   return happened();
 }
@@ -88,7 +97,7 @@ class ChildGuard {
     waitpid(pid_, &status, 0);
   }
   // Waits as WaitForChild does; afterwards there is nothing left to end.
-  int Wait(double seconds = kPatienceSeconds) {
+  int Wait(double seconds = PatienceLeft()) {
     const int status = WaitForChild(pid_, seconds);
     pid_ = -1;
     return status;

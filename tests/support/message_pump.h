@@ -9,15 +9,15 @@
 
 namespace sw_test {
 
-// Dispatches every message waiting until done() holds; whether it held within the tests'
-// patience.
+// Dispatches every message waiting until done() holds; whether it held within what is
+// left of the test's patience.
 template <class F>
 bool PumpMessagesUntil(F done, std::chrono::milliseconds poll = std::chrono::milliseconds(10)) {
   return WaitUntil([&] {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     return done();
-  }, kPatienceSeconds, poll);
+  }, PatienceLeft(), poll);
 }
 
 }  // namespace sw_test

@@ -36,11 +36,11 @@ class SpecialFiles {
             {"a character device", "/dev/zero"}};
   }
 
-  // Runs load; true when it finished within the tests' patience. Otherwise a writer opens
+  // Runs load; true when it finished within what is left of the test's patience. Otherwise a writer opens
   // the FIFO and closes it again, so that a load blocked on it ends, and the answer is false.
   bool FinishesWithoutWaiting(const std::function<void()>& load) const {
     auto done = std::async(std::launch::async, load);
-    if (done.wait_for(std::chrono::duration<double>(kPatienceSeconds)) == std::future_status::ready) return true;
+    if (done.wait_for(std::chrono::duration<double>(PatienceLeft())) == std::future_status::ready) return true;
     const int fd = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
     if (fd >= 0) close(fd);
     done.wait();

@@ -48,7 +48,7 @@ class MediaFixture : public ::testing::Test {
   // Polls done() until it holds.
   template <class F>
   static bool WaitFor(F done) {
-    return sw_test::WaitUntil(done, sw_test::kPatienceSeconds, std::chrono::milliseconds(5));
+    return sw_test::WaitUntil(done, sw_test::PatienceLeft(), std::chrono::milliseconds(5));
   }
 
   // The next event of the graph, pumping its bus while waiting; 0 when none came.

@@ -13,7 +13,7 @@
 #include "platform/win32/process.h"
 #include "platform/win32/text.h"
 #include "platform/win32/time.h"
-#include "tests/support/patience.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -78,8 +78,9 @@ TEST(CreateProcess, StartsTheProgramWithSplitArgumentsAndNoShell) {
   si.cb = sizeof si;
   ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   EXPECT_NE(pi.dwProcessId, 0u);
+  // The child's file, read until it holds something or the child has ended.
   std::string text;
-  sw_test::WaitUntil([&] {  // for the child
+  sw_test::WaitForChildTo(static_cast<pid_t>(pi.dwProcessId), [&] {
     std::ifstream in(out);
     std::stringstream ss;
     ss << in.rdbuf();

@@ -75,7 +75,7 @@ class User {
  private:
   static gboolean Tick(gpointer self) {
     auto* u = static_cast<User*>(self);
-    if (std::chrono::steady_clock::now() - u->started_ > std::chrono::duration<double>(sw_test::kPatienceSeconds)) {
+    if (sw_test::PatienceLeft() <= 0) {
       // Give up: close whatever is open (each answers as by its close box).
       ADD_FAILURE() << "the user got stuck at step " << u->next_;
       GList* all = gtk_window_list_toplevels();
@@ -93,7 +93,6 @@ class User {
   }
   std::vector<Step> steps_;
   size_t next_ = 0;
-  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   guint timer_ = 0;
 };
 

@@ -64,7 +64,7 @@ INT_PTR SettingsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
       return G_SOURCE_REMOVE;
     }, nullptr);
     // Never hang: end the dialog when the close did not.
-    g_guard = g_timeout_add_seconds(static_cast<guint>(sw_test::kPatienceSeconds), [](gpointer) -> gboolean {
+    g_guard = g_timeout_add_seconds(static_cast<guint>(sw_test::PatienceLeft()) + 1, [](gpointer) -> gboolean {
       g_guard = 0;
       EndDialog(g_dialog, -2);
       return G_SOURCE_REMOVE;
