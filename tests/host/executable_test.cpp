@@ -133,8 +133,10 @@ TEST(SaverExecutable, ADisplayTooSmallForAnyModeSaysWhyNothingIsShown) {
 TEST(SaverExecutable, TerminationSignalEndsARunningSaverCleanly) {
   for (const char* mode : {"/s", "/t"}) {
     TempDir out{"sw-host-"};
-    const pid_t pid = SpawnChild({Saver().string(), mode},
-                            {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_CAPTURE=" + out.path().string()});
+    // Only the frames the test looks at are written, however long a run that does not end
+    // goes on.
+    const pid_t pid = SpawnChild({Saver().string(), mode}, {"SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_CAPTURE_FRAMES=2",
+                                                           "SCENEWEAVER_CAPTURE=" + out.path().string()});
     ASSERT_GT(pid, 0);
     ChildGuard child(pid);
     const fs::path second = out.path() / "unit0-00001.png";
@@ -250,19 +252,26 @@ std::uintmax_t FileBytes(const fs::path& path) {
 // real playbin into a raw file that fills at the pace of playing (appended to, so that a
 // change of music file does not start it anew); the runs go side by side.
 TEST(SaverExecutable, MusicPlaysOnAfterTheDeviceIsLostAndReset) {
+  // A run ends by itself this many frames after the one the test waits for. The frame
+  // loop pauses 30 ms before every frame, so the music has over a minute to fill two more
+  // seconds, longer on a busy machine; music that stopped at the reset ends the wait with
+  // its run instead of with the test's patience.
+  constexpr int kFramesAfter = 2000;
   struct MusicRun {
     const char* lost;  // the device-loss seam; null: no loss
     int frameAfter;    // a frame presented only once the device is back
     TempDir dir{"sw-music-"};
     pid_t pid = -1;
-    std::optional<ChildGuard> child;
+    std::optional<ChildGuard> child{};
   };
   MusicRun runs[] = {{nullptr, 3}, {"15:5", 18}, {"0:2", 3}};
   for (MusicRun& run : runs) {
     fs::create_directories(run.dir.path() / "run");
+    // Only the frames up to the one the test looks at are written.
     std::vector<std::string> env{
-        "SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_FRAMES=1000000", "XDG_RUNTIME_DIR=" + (run.dir.path() / "run").string(),
-        "SCENEWEAVER_CAPTURE=" + run.dir.path().string(),
+        "SDL_VIDEODRIVER=offscreen", "SCENEWEAVER_FRAMES=" + std::to_string(run.frameAfter + kFramesAfter),
+        "XDG_RUNTIME_DIR=" + (run.dir.path() / "run").string(), "SCENEWEAVER_CAPTURE=" + run.dir.path().string(),
+        "SCENEWEAVER_CAPTURE_FRAMES=" + std::to_string(run.frameAfter + 1),
         "SCENEWEAVER_AUDIO_SINK=audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! "
         "filesink sync=true append=true location=" +
             (run.dir.path() / "music.raw").string()};
@@ -281,7 +290,7 @@ TEST(SaverExecutable, MusicPlaysOnAfterTheDeviceIsLostAndReset) {
     const fs::path music = run.dir.path() / "music.raw";
     const std::uintmax_t then = FileBytes(music);
     EXPECT_TRUE(WaitForChildTo(run.pid, [&] { return FileBytes(music) >= then + kTwoSeconds; }))
-        << "the music stopped at " << then << " bytes";
+        << "the music stopped at " << then << " bytes (" << FileBytes(music) << " at the end)";
     kill(run.pid, SIGTERM);
     EXPECT_EQ(run.child->Wait(), 0);
   }
@@ -294,10 +303,10 @@ TEST(SaverExecutable, PreviewRunsInsideItsParentUntilTheParentIsDestroyed) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     const pid_t pid = SpawnChild({"xvfb-run", "-a", "-s", "-screen 0 800x600x24", (SelfDir() / "test_host").string(),
                              "--gtest_filter=SaverExecutable.PreviewRunsInsideItsParentUntilTheParentIsDestroyed"},
-                            {"SW_HOST_PREVIEW_INSIDE_XVFB=1"});
+                            {"SW_HOST_PREVIEW_INSIDE_XVFB=1", sw_test::InnerTestPatience()});
     ASSERT_GT(pid, 0);
-    // The test inside waits for the saver twice.
-    EXPECT_EQ(WaitForChild(pid, 2 * sw_test::kPatienceSeconds), 0);
+    // The test inside has a shorter patience: it ends with its own messages first.
+    EXPECT_EQ(WaitForChild(pid), 0) << "the test failed on its own X server";
     return;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -308,7 +317,8 @@ TEST(SaverExecutable, PreviewRunsInsideItsParentUntilTheParentIsDestroyed) {
 
   TempDir out{"sw-host-"};
   const pid_t saver = SpawnChild({Saver().string(), "/p", std::to_string(parent)},
-                            {"SDL_VIDEODRIVER=x11", "SCENEWEAVER_CAPTURE=" + out.path().string()});
+                                 {"SDL_VIDEODRIVER=x11", "SCENEWEAVER_CAPTURE=" + out.path().string(),
+                                  "SCENEWEAVER_CAPTURE_FRAMES=3"});
   ASSERT_GT(saver, 0);
   ChildGuard child(saver);
   // Wait for a few frames, then take the parent away.

@@ -112,10 +112,10 @@ class SaverOnMonitors : public ::testing::Test {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const pid_t pid = SpawnChild({"xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", (SelfDir() / "test_host_x11").string(),
                                   std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
-                                 {"SW_MONITORS_INSIDE_XVFB=1"});
+                                 {"SW_MONITORS_INSIDE_XVFB=1", sw_test::InnerTestPatience()});
     ASSERT_GT(pid, 0);
-    // The test inside waits for the saver's frames, then for its end.
-    EXPECT_EQ(WaitForChild(pid, 2 * sw_test::kPatienceSeconds), 0) << "the test failed on its own X server";
+    // The test inside has a shorter patience: it ends with its own messages first.
+    EXPECT_EQ(WaitForChild(pid), 0) << "the test failed on its own X server";
   }
 
   // Runs the saver full screen on the monitors; once every unit has presented
@@ -138,9 +138,18 @@ class SaverOnMonitors : public ::testing::Test {
         if (!fs::exists(Frame(out.path(), unit, kFrames))) return false;
       return true;
     };
-    if (!sw_test::WaitForChildTo(pid, presented))
+    // Every unit presents in each pass of the frame loop: once one unit is past kFrames, a
+    // unit still without it will not present it, and the others need not go on writing.
+    const auto presentedOrOutrun = [&] {
+      if (presented()) return true;
+      for (size_t unit = 0; unit < monitors.size(); ++unit)
+        if (fs::exists(Frame(out.path(), unit, kFrames + 2))) return true;
+      return false;
+    };
+    if (!sw_test::WaitForChildTo(pid, presentedOrOutrun) || !presented()) {
       for (size_t unit = 0; unit < monitors.size(); ++unit)
         ASSERT_TRUE(fs::exists(Frame(out.path(), unit, kFrames))) << "unit " << unit << " did not present";
+    }
     for (size_t unit = 0; unit < monitors.size(); ++unit) {
       // The X server's picture lies between the captures before and after the grab; the
       // clock steps little from one frame to the next.
