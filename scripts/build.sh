@@ -11,6 +11,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   args=(-DCMAKE_BUILD_TYPE=Debug -DSW_SANITIZE=ON -DSW_BENCH=OFF)
   shift
 fi
+# Our own files build without a warning on the compiler this set-up installs; one that
+# comes back fails the build.
+args+=(-DSW_WERROR=ON)
 # ccache, where installed, lets several checkouts of the tree share compiled objects.
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}

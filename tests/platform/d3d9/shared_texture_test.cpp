@@ -38,7 +38,9 @@ class SharedTextureTest : public DeviceTest {
     pp2_ = pp;
   }
   void TearDown() override {
-    if (dev2_) EXPECT_EQ(dev2_->Release(), 0u);
+    if (dev2_) {
+      EXPECT_EQ(dev2_->Release(), 0u);
+    }
     if (window2_) {
       ForgetSdlWindow(window2_);
       SDL_DestroyWindow(window2_);
@@ -134,7 +136,9 @@ TEST_F(SharedTextureTest, OnlyTheSameBytesWithTheSameArgumentsShareOneGlTexture)
     EXPECT_EQ(ManagedGl(dev_), kBytes);
     EXPECT_EQ(ManagedGl(dev2_), c.shared ? 0 : kBytes);
     EXPECT_TRUE(DrawsPixelsOf(dev_, first, Texel));
-    if (c.shared) EXPECT_TRUE(DrawsPixelsOf(dev2_, second, Texel));
+    if (c.shared) {
+      EXPECT_TRUE(DrawsPixelsOf(dev2_, second, Texel));
+    }
     first->Release();
     second->Release();
     EXPECT_EQ(ManagedGl(dev_) + ManagedGl(dev2_), 0);
@@ -205,7 +209,9 @@ TEST_F(SharedTextureTest, EitherDeviceMayGoFirstWhileTheOtherDrawsThePicture) {
       ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, pp_.hDeviceWindow, 0x40, &pp_, &dev_), D3D_OK);
       gl_ = AsGlDevice(dev_);
     }
-    if (!dev2_) ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, pp2_.hDeviceWindow, 0x40, &pp2_, &dev2_), D3D_OK);
+    if (!dev2_) {
+      ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, pp2_.hDeviceWindow, 0x40, &pp2_, &dev2_), D3D_OK);
+    }
     IDirect3DTexture9* first = Load(dev_, picture);
     IDirect3DTexture9* second = Load(dev2_, picture);
     ASSERT_TRUE(first && second);
@@ -244,7 +250,9 @@ TEST_F(SharedTextureTest, APicturePreparedWhileItsTextureExistsIsMadeEvenIfThatT
     ASSERT_TRUE(second);
     EXPECT_EQ(info.Width, kSide);
     EXPECT_EQ(info.Height, kSide);
-    if (firstStays) EXPECT_EQ(Name(second), firstName);
+    if (firstStays) {
+      EXPECT_EQ(Name(second), firstName);
+    }
     EXPECT_TRUE(DrawsPixelsOf(dev2_, second, Texel));
     // A pool that is not shared gets the levels prepared after all.
     IDirect3DTexture9* system = nullptr;
