@@ -250,19 +250,35 @@ std::uintmax_t FileBytes(const fs::path& path) {
 // music started or before the first frame was ever shown: once frames are presented again
 // after the reset, the music goes on filling its file. Each run's music goes through a
 // real playbin into a raw file that fills at the pace of playing (appended to, so that a
-// change of music file does not start it anew); the runs go side by side.
+// change of music file does not start it anew); the runs go side by side and are watched
+// side by side.
 TEST(SaverExecutable, MusicPlaysOnAfterTheDeviceIsLostAndReset) {
   // A run ends by itself this many frames after the one the test waits for. The frame
   // loop pauses 30 ms before every frame, so the music has over a minute to fill two more
   // seconds, longer on a busy machine; music that stopped at the reset ends the wait with
   // its run instead of with the test's patience.
   constexpr int kFramesAfter = 2000;
+  constexpr std::uintmax_t kTwoSeconds = 2 * 44100 * 2 * 2;  // more than the sink holds on its way
   struct MusicRun {
     const char* lost;  // the device-loss seam; null: no loss
     int frameAfter;    // a frame presented only once the device is back
     TempDir dir{"sw-music-"};
     pid_t pid = -1;
     std::optional<ChildGuard> child{};
+    std::optional<std::uintmax_t> then{};  // the music's bytes when that frame came
+
+    fs::path Music() const { return dir.path() / "music.raw"; }
+    // Whether there is nothing more to wait for: the music went on after the frame, or
+    // the run has ended.
+    bool Watched() {
+      if (!then) {
+        char name[32];
+        std::snprintf(name, sizeof name, "unit0-%05d.png", frameAfter);
+        if (!fs::exists(dir.path() / name)) return sw_test::ChildEnded(pid);
+        then = FileBytes(Music());
+      }
+      return FileBytes(Music()) >= *then + kTwoSeconds || sw_test::ChildEnded(pid);
+    }
   };
   MusicRun runs[] = {{nullptr, 3}, {"15:5", 18}, {"0:2", 3}};
   for (MusicRun& run : runs) {
@@ -274,23 +290,24 @@ TEST(SaverExecutable, MusicPlaysOnAfterTheDeviceIsLostAndReset) {
         "SCENEWEAVER_CAPTURE_FRAMES=" + std::to_string(run.frameAfter + 1),
         "SCENEWEAVER_AUDIO_SINK=audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! "
         "filesink sync=true append=true location=" +
-            (run.dir.path() / "music.raw").string()};
+            run.Music().string()};
     if (run.lost) env.push_back(std::string("SCENEWEAVER_DEVICE_LOST=") + run.lost);
     run.pid = SpawnChild({Saver().string(), "/t"}, env);
     ASSERT_GT(run.pid, 0);
     run.child.emplace(run.pid);
   }
-  constexpr std::uintmax_t kTwoSeconds = 2 * 44100 * 2 * 2;  // more than the sink holds on its way
+  sw_test::WaitUntil([&] {
+    bool all = true;
+    for (MusicRun& run : runs) all = run.Watched() && all;
+    return all;
+  }, sw_test::PatienceLeft(), std::chrono::milliseconds(20));
   for (MusicRun& run : runs) {
     SCOPED_TRACE(run.lost ? run.lost : "no loss");
-    char name[32];
-    std::snprintf(name, sizeof name, "unit0-%05d.png", run.frameAfter);
-    const fs::path after = run.dir.path() / name;
-    ASSERT_TRUE(WaitForChildTo(run.pid, [&] { return fs::exists(after); })) << "no frame after the reset";
-    const fs::path music = run.dir.path() / "music.raw";
-    const std::uintmax_t then = FileBytes(music);
-    EXPECT_TRUE(WaitForChildTo(run.pid, [&] { return FileBytes(music) >= then + kTwoSeconds; }))
-        << "the music stopped at " << then << " bytes (" << FileBytes(music) << " at the end)";
+    if (!run.then) {
+      ADD_FAILURE() << "no frame after the reset";
+    } else {
+      EXPECT_GE(FileBytes(run.Music()), *run.then + kTwoSeconds) << "the music stopped at " << *run.then << " bytes";
+    }
     kill(run.pid, SIGTERM);
     EXPECT_EQ(run.child->Wait(), 0);
   }

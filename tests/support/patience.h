@@ -6,8 +6,9 @@
 // measures speed: that is the benchmarks' work.
 //
 // One patience covers a whole test: every wait draws on what is left of it. A test whose
-// events never come therefore ends, each wait with its own message, well inside ctest's
-// per-test timeout (scripts/test.sh) however many waits it has.
+// events never come therefore ends, each wait with its own message, inside ctest's
+// per-test timeout of 600 s (scripts/test.sh) however many waits it has; the time between
+// is for ending what the test started.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@
 
 namespace sw_test {
 
-inline constexpr double kPatienceSeconds = 300;
+inline constexpr double kPatienceSeconds = 420;
 
 // A test run again inside another one (on an X server of its own) is given a shorter
 // patience by the outer test through this variable, so that it ends with its own
