@@ -138,8 +138,9 @@ class SaverOnMonitors : public ::testing::Test {
         if (!fs::exists(Frame(out.path(), unit, kFrames))) return false;
       return true;
     };
-    // Every unit presents in each pass of the frame loop: once one unit is past kFrames, a
-    // unit still without it will not present it, and the others need not go on writing.
+    // Every unit presents in each pass of the frame loop: once one unit is two frames past
+    // kFrames, a unit still without it will not present it, and the others need not go on
+    // writing.
     const auto presentedOrOutrun = [&] {
       if (presented()) return true;
       for (size_t unit = 0; unit < monitors.size(); ++unit)
