@@ -36,8 +36,9 @@ class SpecialFiles {
             {"a character device", "/dev/zero"}};
   }
 
-  // Runs load; true when it finished within what is left of the test's patience. Otherwise a writer opens
-  // the FIFO and closes it again, so that a load blocked on it ends, and the answer is false.
+  // Runs load; true when it finished within what is left of the test's patience.
+  // Otherwise a writer opens the FIFO and closes it again, so that a load blocked on it
+  // ends, and the answer is false.
   bool FinishesWithoutWaiting(const std::function<void()>& load) const {
     auto done = std::async(std::launch::async, load);
     if (done.wait_for(std::chrono::duration<double>(PatienceLeft())) == std::future_status::ready) return true;

@@ -133,24 +133,19 @@ class SaverOnMonitors : public ::testing::Test {
     ASSERT_GT(pid, 0);
     ChildGuard saver(pid);
     constexpr int kFrames = 12;
-    const auto presented = [&] {
-      for (size_t unit = 0; unit < monitors.size(); ++unit)
-        if (!fs::exists(Frame(out.path(), unit, kFrames))) return false;
-      return true;
-    };
     // Every unit presents in each pass of the frame loop: once one unit is two frames past
     // kFrames, a unit still without it will not present it, and the others need not go on
     // writing.
-    const auto presentedOrOutrun = [&] {
-      if (presented()) return true;
-      for (size_t unit = 0; unit < monitors.size(); ++unit)
-        if (fs::exists(Frame(out.path(), unit, kFrames + 2))) return true;
-      return false;
-    };
-    if (!sw_test::WaitForChildTo(pid, presentedOrOutrun) || !presented()) {
-      for (size_t unit = 0; unit < monitors.size(); ++unit)
-        ASSERT_TRUE(fs::exists(Frame(out.path(), unit, kFrames))) << "unit " << unit << " did not present";
-    }
+    sw_test::WaitForChildTo(pid, [&] {
+      bool all = true, outrun = false;
+      for (size_t unit = 0; unit < monitors.size(); ++unit) {
+        all = all && fs::exists(Frame(out.path(), unit, kFrames));
+        outrun = outrun || fs::exists(Frame(out.path(), unit, kFrames + 2));
+      }
+      return all || outrun;
+    });
+    for (size_t unit = 0; unit < monitors.size(); ++unit)
+      ASSERT_TRUE(fs::exists(Frame(out.path(), unit, kFrames))) << "unit " << unit << " did not present";
     for (size_t unit = 0; unit < monitors.size(); ++unit) {
       // The X server's picture lies between the captures before and after the grab; the
       // clock steps little from one frame to the next.

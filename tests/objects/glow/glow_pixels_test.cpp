@@ -123,13 +123,11 @@ TEST_F(GlowPixels, EffectFileWithoutATechniqueLeavesOutThatPassOnly) {
       // No sprites: the screen composite of the glow alone.
       {"Common", 1, 0x20A6FF, true},
   };
-  std::int64_t stamp = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);
-    const FileKey key{u"own_glow.fx", ++stamp};
-    Embed(key, fxpixels::WithoutTechnique(fxpixels::ShippedEffect("discharge_glow.fx"), c.missing));
     auto d = Bolt(0xFFFFFFFF);
-    d->effectFile.SetKeyRaw(key);
+    d->effectFile.SetKeyRaw(
+        EmbedOwnEffect(fxpixels::WithoutTechnique(fxpixels::ShippedEffect("discharge_glow.fx"), c.missing)));
     d->blendMode.SetRaw(c.blendMode);
     d->strength.Set(100);
     Show(std::move(d));

@@ -3,6 +3,7 @@
 // links the screen effects use by default, so effects draw as they do in a scene.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -88,6 +89,14 @@ class EffectSlideTest : public sw_test::SceneDeviceFixture<64, 48> {
     records.back().SetData(bytes.size(), bytes.data());
   }
 
+  // Puts a document's own effect file into the manager under a key of its own (the
+  // manager keeps what it made of each key); the key.
+  FileKey EmbedOwnEffect(const std::string& bytes) {
+    const FileKey key{u"own.fx", ++ownEffects_};
+    Embed(key, bytes);
+    return key;
+  }
+
   // A slide whose light shows the 64 x 48 picture colour(x, y) (0xAARRGGBB), a light made
   // by makeLight (a plain one when null), and the descriptions in drawing list order (the
   // last one is drawn first); objects built, view set to the back buffer, activated.
@@ -126,6 +135,9 @@ class EffectSlideTest : public sw_test::SceneDeviceFixture<64, 48> {
   }
 
   std::unique_ptr<DS_SlideContainer> slide_;
+
+ private:
+  std::int64_t ownEffects_ = 0;
 };
 
 }  // namespace fxpixels

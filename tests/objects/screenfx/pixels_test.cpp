@@ -142,14 +142,11 @@ TEST_F(ScreenEffectPixels, EffectFileWithoutTheSelectedTechniqueLeavesThePicture
     int useSceneTexture;
   };
   const Case cases[] = {{"MainFX", 1}, {"Main", 0}};
-  std::int64_t stamp = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);
-    const FileKey key{u"own.fx", ++stamp};
-    Embed(key, WithoutTechnique(ShippedEffect("background_copy.fx"), c.missing));
     auto fx = std::make_unique<DS_BackgroundCopy>();
     fx->rectangle.extraA.SetRaw(16);
-    fx->effectFile.SetKeyRaw(key);
+    fx->effectFile.SetKeyRaw(EmbedOwnEffect(WithoutTechnique(ShippedEffect("background_copy.fx"), c.missing)));
     fx->useSceneTexture.Set(c.useSceneTexture);
     MaskLowerHalf(*fx);
     MakeSlide(kBands, List(std::move(fx)));

@@ -39,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, SeamNumbers,
                                            NumberCase{"", std::nullopt, 0ul}));
 
 TEST(Seams, UnsetSeamsAreNone) {
-  for (const char* name : {sw::seams::kCapture, sw::seams::kCaptureFrames, sw::seams::kFrames, sw::seams::kClockStep, sw::seams::kDisplays,
-                           sw::seams::kDeviceLost, sw::seams::kResources, sw::seams::kModules,
+  for (const char* name : {sw::seams::kCapture, sw::seams::kCaptureFrames, sw::seams::kFrames, sw::seams::kClockStep,
+                           sw::seams::kDisplays, sw::seams::kDeviceLost, sw::seams::kResources, sw::seams::kModules,
                            sw::seams::kAudioSink, sw::seams::kMessageBoxLog, sw::seams::kDialogs})
     unsetenv(name);
   EXPECT_FALSE(sw::seams::CaptureDir());

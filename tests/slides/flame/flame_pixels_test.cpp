@@ -1,6 +1,7 @@
 // The flame light on real pixels through a slide: the finished picture through the
 // shipped distortion effect, still with a flat bump map and shimmering with a noisy one,
-// plain with the distortion off or its effect or technique missing, and the same after a device reset.
+// plain with the distortion off or its effect or technique missing, and the same after a
+// device reset.
 #include <gtest/gtest.h>
 
 #include "objects/screenfx/DS_BackgroundCopy.h"
@@ -113,9 +114,7 @@ TEST_F(FlamePixels, SwitchedOffOrWithoutItsEffectOrTechniqueThePictureIsPlain) {
       const std::size_t at = text.find(name);
       ASSERT_NE(at, std::string::npos);
       text.replace(at, name.size(), "technique BumpmapDistortHigh\n");
-      const FileKey key{u"own_flame.fx", 1};
-      Embed(key, text);
-      light->flameEffect.effectFile.SetKeyRaw(key);
+      light->flameEffect.effectFile.SetKeyRaw(EmbedOwnEffect(text));
     } else {
       light->distortionOn.Set(0);
     }
